@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the programs and the tests need,
+# when any of them is missing. As root it runs apt-get; otherwise it prints
+# the one line to run.
+set -euo pipefail
+
+packages=(
+    build-essential cmake pkg-config
+    gcc-multilib g++-multilib               # the DOS program: g++ -m16, ld -m elf_i386
+    libsdl2-dev libgif-dev libpng-dev       # the window, the GIF recorder, the PNG shots
+    libfreetype-dev fonts-dejavu-core       # the font maker
+    libgtest-dev                            # the tests
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
+        || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
+else
+    echo "Missing packages. Run:"
+    echo "sudo apt-get install -y ${missing[*]}"
+    exit 1
+fi
