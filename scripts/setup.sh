@@ -10,6 +10,7 @@ packages=(
     libsdl2-dev libgif-dev libpng-dev       # the window, the GIF recorder, the PNG shots
     libfreetype-dev fonts-dejavu-core       # the font maker
     libgtest-dev                            # the tests
+    dosbox xvfb xauth xdotool               # the DOS agreement tests
 )
 
 missing=()
