@@ -98,6 +98,8 @@ new_handler set_new_handler(new_handler handler) {
     return previous;
 }
 
+void print(const char* text) { hw::console_write(text); }
+
 void exit(int status) {
     // An exit routine that exits again ends the process at once.
     if (!exiting) {

@@ -23,6 +23,9 @@ typedef void (*new_handler)();
 // request; returns the previous one.
 new_handler set_new_handler(new_handler handler);
 
+// The run-time library's standard output.
+void print(const char* text);
+
 // Runs the exit routines (highest priority first) and ends the process.
 [[noreturn]] void exit(int status);
 
