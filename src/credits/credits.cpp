@@ -1,0 +1,103 @@
+// The credits scroller and the program's main.
+//
+// Each of the two pages is a ring of 200 rows stored twice (ring row r at
+// page rows r and r + 200), so that any 200 consecutive page rows from 1 to
+// 399 show an unbroken picture. A frame draws the two newest text rows on
+// the hidden page at ring position s (-1 .. 198), copies them 200 rows down,
+// then shows that page from row s + 2. Text lives in the upper four bits of
+// each pixel.
+#include "credits/credits.h"
+
+#include "font/font.h"
+#include "palette/palette.h"
+#include "std/std.h"
+#include "vga/vga.h"
+
+namespace {
+
+const char szFont_File[] = "crystal.fnt";
+const BYTE ESC_SCAN_CODE = 0x01;
+const int16_t RING_ROWS = 200;
+
+// Left edge of a line centred on its own width.
+WORD centre(font& Font, const char* szString) {
+    return static_cast<WORD>(static_cast<WORD>(xMax + 1 - Font.string_width(szString)) >> 1);
+}
+
+}  // namespace
+
+void run_credits() {
+    font Font(szFont_File);
+    palette Palette;
+    char szString[25];
+    WORD wText_Pos;
+    WORD wFont_Line_Number;
+    WORD xCenter;
+    int16_t iWrite_Line_Number;
+    int16_t iDisplay_Line_Number;
+
+    Font.load();
+    Palette.assign(lpBall_Palette);
+    wait_for_retrace(1);
+    Palette.save_palette(0, 255);
+
+    set_video_pages(Credit_Video_Pages);
+    blPixel_Mask = 1;
+
+    iWrite_Line_Number = 0;
+    iDisplay_Line_Number = 1;
+    wFont_Line_Number = 0;
+    wText_Pos = 0;
+
+    get_string(szString, lpszText, &wText_Pos);
+    xCenter = centre(Font, szString);
+    set_write_page(0);
+    set_display_page(0);
+    // Row 200 of page 0 is ring row 0, which page 0 shows before it first
+    // writes ring position -1.
+    Font.write_xline(xCenter, 200, 0, szString);
+    set_write_page(1);
+
+    bKey_Code = 0;
+    blThe_End = 0;
+
+    while (bKey_Code != ESC_SCAN_CODE && !blThe_End) {
+        wait_for_retrace(2);
+
+        set_bit_mask(0xFF);
+        clear_lines();
+        Font.write_xline(xCenter, 0, static_cast<BYTE>(wFont_Line_Number), szString);
+        ++wFont_Line_Number;
+        if (wFont_Line_Number == Font.bFont_Height) {
+            wFont_Line_Number = 0;
+            get_string(szString, lpszText, &wText_Pos);
+            xCenter = centre(Font, szString);
+        }
+        Font.write_xline(xCenter, 1, static_cast<BYTE>(wFont_Line_Number), szString);
+        copy_lines();
+
+        if (bDisplay_Page == 0) {
+            set_display_page(1);
+            set_write_page(0);
+        } else {
+            set_display_page(0);
+            set_write_page(1);
+        }
+        iWrite_Line_Number = static_cast<int16_t>(iWrite_Line_Number + 1);
+        if (iWrite_Line_Number == RING_ROWS - 1) iWrite_Line_Number = -1;
+        scroll_write_page(iWrite_Line_Number);
+        iDisplay_Line_Number = static_cast<int16_t>(iDisplay_Line_Number + 1);
+        if (iDisplay_Line_Number == RING_ROWS + 1) iDisplay_Line_Number = 1;
+        scroll_display_page(iDisplay_Line_Number);
+    }
+}
+
+int main() {
+    set_graphics_mode();
+    run_credits();
+    set_display_page(0);
+    set_write_page(0);
+    set_bit_mask(0xFF);
+    clear_screen(0);
+    return 0;
+}
