@@ -1,0 +1,292 @@
+// hw.h on a real PC in real mode: a tiny-model .COM program whose CS, DS, ES
+// and SS all hold the one segment of the program. Every call is a few inline
+// instructions. The compiler never touches FS and GS, so video memory
+// (A000h) is reached through FS and the interrupt vector table (0000h)
+// through GS, each loaded by the routine that uses it; ES is put back
+// wherever a string instruction needs it to point elsewhere, since the
+// compiler's own string instructions expect ES = DS.
+#include "hw/hw.h"
+
+namespace {
+
+const uint16_t VIDEO_SEGMENT = 0xA000;
+
+// Writes `count` words at `offset` in the window; DI wraps at 65536 as in
+// any real-mode string store. A word must not straddle offset FFFFh.
+void store_words(uint16_t offset, uint16_t value, uint16_t count)
+{
+    uint32_t di = offset;
+    uint32_t cx = count;
+    asm volatile("pushw %%es\n\t"
+                 "movw %w[segment], %%es\n\t"
+                 "rep stosw\n\t"
+                 "popw %%es"
+                 : "+D"(di), "+c"(cx)
+                 : "a"(value), [segment] "r"(VIDEO_SEGMENT)
+                 : "memory");
+}
+
+// Interrupt 21h with the four general registers; returns carry and AX, DX.
+hw::dos_result dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint32_t dx)
+{
+    bool carry;
+    asm volatile("int $0x21"
+                 : "=@ccc"(carry), "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+                 :
+                 : "memory");
+    hw::dos_result result;
+    result.carry = carry;
+    result.ax = ax;
+    result.dx = static_cast<uint16_t>(dx);
+    return result;
+}
+
+uint32_t address_of(const void* pointer)
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+}  // namespace
+
+// Set by crt0.S and the linker script.
+extern "C" uint32_t hw_dos_stack_top;
+extern "C" char __heap_start[];
+extern "C" char __stack_reserve[];
+
+// Set by interrupt_entry.S: entry offsets (0-terminated) and the handler each
+// entry calls.
+extern "C" const uint32_t hw_dos_entry_offsets[];
+extern "C" void (*hw_dos_entry_handlers[])();
+
+namespace hw {
+
+uint8_t in_byte(uint16_t port)
+{
+    uint8_t value;
+    asm volatile("inb %w1, %0" : "=a"(value) : "Nd"(port));
+    return value;
+}
+
+void out_byte(uint16_t port, uint8_t value)
+{
+    asm volatile("outb %0, %w1" : : "a"(value), "Nd"(port));
+}
+
+void out_word(uint16_t port, uint16_t value)
+{
+    asm volatile("outw %0, %w1" : : "a"(value), "Nd"(port));
+}
+
+uint8_t video_read(uint16_t offset)
+{
+    uint8_t value;
+    asm volatile("movw %w2, %%fs\n\t"
+                 "movb %%fs:(%1), %0"
+                 : "=q"(value)
+                 : "r"(static_cast<uint32_t>(offset)), "r"(VIDEO_SEGMENT));
+    return value;
+}
+
+void video_write(uint16_t offset, uint8_t value)
+{
+    asm volatile("movw %w2, %%fs\n\t"
+                 "movb %0, %%fs:(%1)"
+                 :
+                 : "q"(value), "r"(static_cast<uint32_t>(offset)), "r"(VIDEO_SEGMENT));
+}
+
+void video_write_word(uint16_t offset, uint16_t value)
+{
+    // A word at FFFFh would run past the segment's end, which faults in real
+    // mode; as two bytes it wraps to offset 0 like the rest of the window.
+    if (offset == 0xFFFF) {
+        video_write(0xFFFF, static_cast<uint8_t>(value));
+        video_write(0, static_cast<uint8_t>(value >> 8));
+        return;
+    }
+    asm volatile("movw %w2, %%fs\n\t"
+                 "movw %w0, %%fs:(%1)"
+                 :
+                 : "r"(value), "r"(static_cast<uint32_t>(offset)), "r"(VIDEO_SEGMENT));
+}
+
+void video_fill_words(uint16_t offset, uint16_t value, uint16_t count)
+{
+    while (count != 0) {
+        if (offset == 0xFFFF) {
+            video_write_word(offset, value);
+            offset = 1;
+            --count;
+            continue;
+        }
+        // From an odd offset the run stops before the word at FFFFh; from an
+        // even one no word can straddle the end and DI simply wraps.
+        uint16_t run = count;
+        if ((offset & 1) != 0 && run > (0xFFFF - offset) / 2)
+            run = static_cast<uint16_t>((0xFFFF - offset) / 2);
+        store_words(offset, value, run);
+        offset = static_cast<uint16_t>(offset + 2 * run);
+        count = static_cast<uint16_t>(count - run);
+    }
+}
+
+void video_copy_bytes(uint16_t destination, uint16_t source, uint16_t count)
+{
+    uint32_t di = destination;
+    uint32_t si = source;
+    uint32_t cx = count;
+    asm volatile("pushw %%ds\n\t"
+                 "pushw %%es\n\t"
+                 "movw %w[segment], %%ds\n\t"
+                 "movw %w[segment], %%es\n\t"
+                 "rep movsb\n\t"
+                 "popw %%es\n\t"
+                 "popw %%ds"
+                 : "+D"(di), "+S"(si), "+c"(cx)
+                 : [segment] "r"(VIDEO_SEGMENT)
+                 : "memory");
+}
+
+void disable_interrupts()
+{
+    asm volatile("cli" : : : "memory");
+}
+
+void enable_interrupts()
+{
+    asm volatile("sti" : : : "memory");
+}
+
+void idle()
+{
+}
+
+uint32_t get_vector(uint8_t number)
+{
+    uint32_t vector;
+    asm volatile("movw %w2, %%gs\n\t"
+                 "movl %%gs:(%1), %0"
+                 : "=r"(vector)
+                 : "r"(4 * static_cast<uint32_t>(number)), "r"(static_cast<uint16_t>(0))
+                 : "memory");
+    return vector;
+}
+
+void set_vector(uint8_t number, uint32_t vector)
+{
+    asm volatile("movw %w2, %%gs\n\t"
+                 "movl %0, %%gs:(%1)"
+                 :
+                 : "r"(vector), "r"(4 * static_cast<uint32_t>(number)), "r"(static_cast<uint16_t>(0))
+                 : "memory");
+}
+
+uint32_t interrupt_entry(void (*handler)())
+{
+    uint16_t segment;
+    asm("movw %%cs, %0" : "=r"(segment));
+    int free_slot = -1;
+    for (int slot = 0; hw_dos_entry_offsets[slot] != 0; ++slot) {
+        if (hw_dos_entry_handlers[slot] == handler)
+            return static_cast<uint32_t>(segment) << 16 | hw_dos_entry_offsets[slot];
+        if (hw_dos_entry_handlers[slot] == nullptr && free_slot < 0)
+            free_slot = slot;
+    }
+    if (free_slot < 0) {
+        console_write("interrupt_entry: every interrupt entry is in use\n");
+        end_process(255);
+    }
+    hw_dos_entry_handlers[free_slot] = handler;
+    return static_cast<uint32_t>(segment) << 16 | hw_dos_entry_offsets[free_slot];
+}
+
+void video_bios(registers& regs)
+{
+    // Some video BIOSes destroy BP, SI and DI; keep them all.
+    asm volatile("pushl %%ebp\n\t"
+                 "int $0x10\n\t"
+                 "popl %%ebp"
+                 : "+a"(regs.ax), "+b"(regs.bx), "+c"(regs.cx), "+d"(regs.dx)
+                 :
+                 : "esi", "edi", "cc", "memory");
+}
+
+uint16_t load_flags(uint16_t value)
+{
+    uint16_t result;
+    asm volatile("pushfw\n\t"
+                 "pushw %w1\n\t"
+                 "popfw\n\t"
+                 "pushfw\n\t"
+                 "popw %w0\n\t"
+                 "popfw"
+                 : "=r"(result)
+                 : "r"(value)
+                 : "cc", "memory");
+    return result;
+}
+
+dos_result dos_create(const char* path, uint16_t attributes)
+{
+    return dos_call(0x3C00, 0, attributes, address_of(path));
+}
+
+dos_result dos_open(const char* path, uint8_t access)
+{
+    return dos_call(static_cast<uint16_t>(0x3D00 | access), 0, 0, address_of(path));
+}
+
+dos_result dos_close(uint16_t handle)
+{
+    return dos_call(0x3E00, handle, 0, 0);
+}
+
+dos_result dos_read(uint16_t handle, void* buffer, uint16_t count)
+{
+    return dos_call(0x3F00, handle, count, address_of(buffer));
+}
+
+dos_result dos_write(uint16_t handle, const void* buffer, uint16_t count)
+{
+    return dos_call(0x4000, handle, count, address_of(buffer));
+}
+
+dos_result dos_seek(uint16_t handle, uint8_t origin, uint16_t high, uint16_t low)
+{
+    return dos_call(static_cast<uint16_t>(0x4200 | origin), handle, high, low);
+}
+
+void heap_area(uint8_t** start, uint32_t* size)
+{
+    uint32_t first = address_of(__heap_start);
+    uint32_t limit = hw_dos_stack_top - address_of(__stack_reserve);
+    *start = reinterpret_cast<uint8_t*>(first);
+    *size = limit - first;   // crt0.S has checked that limit > first
+}
+
+void console_write(const char* text)
+{
+    const uint16_t STANDARD_OUTPUT = 1;
+    static const char CR_LF[2] = {'\r', '\n'};
+    while (*text != '\0') {
+        const char* end = text;
+        while (*end != '\0' && *end != '\n')
+            ++end;
+        if (end != text)
+            dos_write(STANDARD_OUTPUT, text, static_cast<uint16_t>(end - text));
+        if (*end == '\n') {
+            dos_write(STANDARD_OUTPUT, CR_LF, 2);
+            ++end;
+        }
+        text = end;
+    }
+}
+
+void end_process(uint8_t status)
+{
+    asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | status)) : "memory");
+    for (;;) {
+    }
+}
+
+}  // namespace hw

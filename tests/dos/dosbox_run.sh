@@ -1,0 +1,288 @@
+#!/usr/bin/env bash
+# Runs one DOS program in DOSBox on a private X server (Xvfb), presses keys and
+# takes screenshots (Ctrl+F5) at given times, and reports the program's
+# ERRORLEVEL. Times count from the moment the program starts. Nothing waits
+# without a bound, and no standard input or display is needed, so it runs the
+# same for a developer and for CI (as root too).
+#
+# The program runs with its own directory as the current drive C:; the .COM
+# itself and the harness's files sit on drive D:.
+#
+# DOSBox 0.74 writes a screenshot of the picture it shows. With machine=svga_s3
+# (the default here) a 256-colour mode gives a 320x200 PNG with a 256-entry
+# palette, each 6-bit DAC value v stored as (v << 2) | (v >> 4). With
+# machine=vgaonly it renders through 16-bit colour and writes 640x400 RGB, so
+# indices are lost and colours pass through RGB565.
+set -euo pipefail
+
+usage() {
+    cat >&2 <<'EOF'
+usage: dosbox_run.sh [options] PROGRAM.COM
+  --dir DIR          the program's current directory, drive C: (default: a new empty one)
+  --file FILE        copy FILE into that directory first (repeatable)
+  --key KEY@SECONDS  press and release KEY (an X key name: Escape, Return, space)
+                     at that time (repeatable)
+  --shot SECONDS     take a screenshot at that time (repeatable)
+  --stdout           send the program's standard output to STDOUT.TXT in its directory
+  --timeout SECONDS  stop DOSBox when the program has not ended by then (default 30)
+  --machine TYPE     DOSBox machine type (default svga_s3)
+  --cycles N         emulated instructions per millisecond, fixed (default 20000)
+  --work DIR         keep the run's files (configuration, logs, shots) there
+                     (default: a new temporary directory, left in place)
+Prints "errorlevel N" and one "shot PATH" line per screenshot, in time order.
+Exit status: 0 the program ended and every screenshot was written; 1 it did
+not end in time or a screenshot is missing; 2 bad usage or DOSBox could not run.
+EOF
+    exit 2
+}
+
+fail() {
+    echo "dosbox_run: $*" >&2
+    exit 2
+}
+
+# Seconds (decimal) to milliseconds; rejects anything that is not a number.
+to_ms() {
+    [[ "$1" =~ ^[0-9]+([.][0-9]+)?$ ]] || fail "'$1' is not a time in seconds"
+    awk -v s="$1" 'BEGIN { printf "%d", s * 1000 + 0.5 }'
+}
+
+now_ms() {
+    echo $(( $(date +%s%N) / 1000000 ))
+}
+
+program=""
+dir=""
+files=()
+events=()      # "MS key KEY" or "MS shot SECONDS"
+stdout=0
+timeout_ms=30000
+machine=svga_s3
+cycles=20000
+work=""
+
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --dir) [ $# -ge 2 ] || usage; dir="$2"; shift 2 ;;
+        --file) [ $# -ge 2 ] || usage; files+=("$2"); shift 2 ;;
+        --key)
+            [ $# -ge 2 ] || usage
+            [[ "$2" == *@* ]] || fail "--key wants KEY@SECONDS, not '$2'"
+            events+=("$(to_ms "${2##*@}") key ${2%@*}")
+            shift 2 ;;
+        --shot) [ $# -ge 2 ] || usage; events+=("$(to_ms "$2") shot $2"); shift 2 ;;
+        --stdout) stdout=1; shift ;;
+        --timeout) [ $# -ge 2 ] || usage; timeout_ms=$(to_ms "$2"); shift 2 ;;
+        --machine) [ $# -ge 2 ] || usage; machine="$2"; shift 2 ;;
+        --cycles)
+            [ $# -ge 2 ] || usage
+            [[ "$2" =~ ^[0-9]+$ ]] || fail "--cycles wants a number, not '$2'"
+            cycles="$2"; shift 2 ;;
+        --work) [ $# -ge 2 ] || usage; work="$2"; shift 2 ;;
+        -*) echo "dosbox_run: unknown option $1" >&2; usage ;;
+        *) [ -z "$program" ] || usage; program="$1"; shift ;;
+    esac
+done
+[ -n "$program" ] || usage
+[ -f "$program" ] || fail "$program: no such file"
+name=$(basename "$program")
+[[ "${name^^}" =~ ^[A-Z0-9_]{1,8}\.COM$ ]] || fail "$program: not a DOS program name (NAME.COM, 8 characters at most)"
+for tool in dosbox Xvfb xdotool; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
+done
+for file in "${files[@]}"; do
+    [ -f "$file" ] || fail "$file: no such file"
+done
+
+if [ -z "$work" ]; then
+    work=$(mktemp -d "${TMPDIR:-/tmp}/dosbox_run.XXXXXX")
+fi
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+rm -rf "$work/d" "$work/capture" "$work/home" "$work/shots"
+mkdir -p "$work/d" "$work/capture" "$work/home" "$work/shots"
+if [ -z "$dir" ]; then
+    dir="$work/c"
+    rm -rf "$dir"
+fi
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+for file in "${files[@]}"; do
+    cp "$file" "$dir/"
+done
+cp "$program" "$work/d/${name^^}"
+
+# The batch file: mark the start, run, then record ERRORLEVEL exactly.
+# "if errorlevel n" holds for every level >= n, so the levels are tried from
+# the top; the redirection sits on a line of its own because DOSBox's shell
+# opens the file of a redirected "if" even when the condition fails.
+{
+    echo "@echo off"
+    echo "echo started > D:\\STARTED.TXT"
+    if [ "$stdout" -eq 1 ]; then
+        echo "D:\\${name^^} > C:\\STDOUT.TXT"
+    else
+        echo "D:\\${name^^}"
+    fi
+    for level in $(seq 255 -1 0); do
+        echo "if errorlevel $level goto level$level"
+    done
+    for level in $(seq 255 -1 0); do
+        echo ":level$level"
+        echo "echo $level > D:\\LEVEL.TXT"
+        echo "goto end"
+    done
+    echo ":end"
+} | sed 's/$/\r/' > "$work/d/RUN.BAT"
+
+cat > "$work/dosbox.conf" <<EOF
+[sdl]
+fullscreen=false
+output=surface
+autolock=false
+[dosbox]
+machine=$machine
+captures=$work/capture
+memsize=4
+[render]
+frameskip=0
+aspect=false
+scaler=none
+[cpu]
+core=normal
+cputype=386
+cycles=fixed $cycles
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[sblaster]
+sbtype=none
+[gus]
+gus=false
+[midi]
+mpu401=none
+[joystick]
+joysticktype=none
+[dos]
+xms=true
+ems=false
+umb=false
+[autoexec]
+mount c "$dir"
+mount d "$work/d"
+c:
+call D:\\RUN.BAT
+exit
+EOF
+
+xvfb_pid=""
+dosbox_pid=""
+cleanup() {
+    [ -n "$dosbox_pid" ] && kill "$dosbox_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# A private X server on the first free display number (-displayfd picks it
+# without races, so tests may run side by side).
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 </dev/null &
+xvfb_pid=$!
+deadline=$(( $(now_ms) + 10000 ))
+until [ -s "$work/display" ]; do
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start (see $work/xvfb.log)"
+    [ "$(now_ms)" -lt "$deadline" ] || fail "Xvfb did not start within 10 s"
+    sleep 0.1
+done
+export DISPLAY=":$(head -n 1 "$work/display")"
+until xdotool getdisplaygeometry >/dev/null 2>&1; do
+    [ "$(now_ms)" -lt "$deadline" ] || fail "Xvfb on $DISPLAY accepts no connection"
+    sleep 0.1
+done
+
+HOME="$work/home" SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" -noconsole \
+    >"$work/dosbox.log" 2>&1 </dev/null &
+dosbox_pid=$!
+
+deadline=$(( $(now_ms) + 20000 ))
+until [ -f "$work/d/STARTED.TXT" ]; do
+    kill -0 "$dosbox_pid" 2>/dev/null || fail "DOSBox ended before the program started (see $work/dosbox.log)"
+    [ "$(now_ms)" -lt "$deadline" ] || fail "the program did not start within 20 s (see $work/dosbox.log)"
+    sleep 0.05
+done
+start=$(now_ms)
+
+# Keys go to the window under the pointer: there is no window manager.
+window=""
+until [ -n "$window" ]; do
+    window=$(xdotool search --class dosbox 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    [ "$(now_ms)" -lt $(( start + 10000 )) ] || fail "no DOSBox window appeared"
+    sleep 0.1
+done
+xdotool mousemove --window "$window" 20 20
+
+running() { kill -0 "$dosbox_pid" 2>/dev/null; }
+
+status=0
+shots=()
+shot_number=0
+if [ ${#events[@]} -gt 0 ]; then
+    mapfile -t events < <(printf '%s\n' "${events[@]}" | sort -n -s -k1,1)
+fi
+for event in "${events[@]}"; do
+    read -r at kind argument <<<"$event"
+    while running && [ "$(now_ms)" -lt $(( start + at )) ]; do
+        sleep 0.02
+    done
+    if ! running; then
+        echo "dosbox_run: the program ended before the $kind at $(( at ))ms" >&2
+        status=1
+        continue
+    fi
+    case "$kind" in
+        key)
+            xdotool key --clearmodifiers "$argument" ;;
+        shot)
+            before=$(ls "$work/capture" | wc -l)
+            xdotool key --clearmodifiers ctrl+F5
+            deadline=$(( $(now_ms) + 5000 ))
+            while [ "$(ls "$work/capture" | wc -l)" -eq "$before" ] && [ "$(now_ms)" -lt "$deadline" ]; do
+                sleep 0.05
+            done
+            newest=$(ls -t "$work/capture" | head -n 1)
+            if [ "$(ls "$work/capture" | wc -l)" -eq "$before" ] || [ -z "$newest" ]; then
+                echo "dosbox_run: no screenshot was written for ${argument} s" >&2
+                status=1
+                continue
+            fi
+            sleep 0.2   # let DOSBox finish writing the file
+            shot_number=$(( shot_number + 1 ))
+            target="$work/shots/shot${shot_number}_${argument}s.png"
+            mv "$work/capture/$newest" "$target"
+            shots+=("$target") ;;
+    esac
+done
+
+while running && [ "$(now_ms)" -lt $(( start + timeout_ms )) ]; do
+    sleep 0.05
+done
+if running; then
+    echo "dosbox_run: the program did not end within $(( timeout_ms / 1000 )) s; DOSBox stopped" >&2
+    status=1
+fi
+
+if [ -f "$work/d/LEVEL.TXT" ]; then
+    echo "errorlevel $(tr -dc '0-9' < "$work/d/LEVEL.TXT")"
+else
+    echo "dosbox_run: no ERRORLEVEL was recorded" >&2
+    status=1
+fi
+for shot in "${shots[@]}"; do
+    echo "shot $shot"
+done
+exit "$status"
