@@ -2,51 +2,38 @@
 // interrupts, and hands each displayed picture to the attached sinks.
 // Single-threaded and deterministic: virtual time advances only through bus
 // accesses and idle(); host computation costs no virtual time.
+//
+// An access takes place at the virtual time it starts; the clock then
+// advances by its cost, the events that have come due run in time order
+// (timer period ends, vertical sync start and end, key arrivals), and
+// pending interrupts are delivered while the interrupt flag is set. Nothing
+// is delivered while a handler runs: it runs with the flag clear, and the
+// flag is back as it was when the handler returns, as after iret. Nothing
+// happens at or after power_off_ns; the backend's next call throws
+// program_end{3} out of the program.
 #ifndef PC_MACHINE_H
 #define PC_MACHINE_H
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "hw/hw.h"
+#include "hw/pc/bios.h"
+#include "hw/pc/bus.h"
+#include "hw/pc/dos_files.h"
+#include "hw/pc/interrupt_vectors.h"
+#include "hw/pc/keyboard.h"
+#include "hw/pc/machine_types.h"
+#include "hw/pc/pic.h"
+#include "hw/pc/processor.h"
+#include "hw/pc/timer.h"
+#include "hw/pc/vga.h"
+#include "hw/pc/video_bios.h"
+
 namespace pc {
-
-// What one bus access costs in virtual time. The default is a typical 16-bit
-// ISA VGA.
-struct bus_profile {
-    uint32_t port_ns = 1000;         // one IN or OUT (a word OUT counts once)
-    uint32_t video_write_ns = 500;   // one byte or word write to A000h
-    uint32_t video_read_ns = 1000;   // one byte read from A000h
-};
-
-enum class cpu_model { i8086, i286, i386 };
-enum class video_adapter { vga, ega };
-
-struct machine_options {
-    cpu_model cpu = cpu_model::i386;
-    video_adapter video = video_adapter::vga;
-    uint32_t memory_bytes = 65536;   // program heap; the front end sets what the DOS program's heap has
-    std::string directory = ".";     // the DOS current directory
-    bus_profile bus;
-    uint64_t power_off_ns = 0;       // 0 = never
-};
-
-// One displayed picture, taken at the start of vertical sync.
-struct picture {
-    static constexpr int width = 320;
-    static constexpr int height = 200;
-    uint64_t time_ns = 0;                    // virtual time of the vertical sync
-    uint64_t number = 0;                     // 1 for the first vertical sync
-    uint8_t pixels[width * height] = {};     // colour indices
-    uint8_t dac[256 * 3] = {};               // 6-bit r, g, b of every colour
-};
-
-// Thrown out of the program when it ends (status 0..255) or when the machine
-// powers off at power_off_ns (status 3).
-struct program_end {
-    int status;
-};
 
 // The machine. Devices are public members (plain state structs declared in
 // their own headers, one per file) so that tests can drive ports and check
@@ -77,13 +64,77 @@ public:
     void set_console(std::function<void(const char* text, std::size_t length)> console);
 
     // Called by idle() before virtual time jumps from `from_ns` to `to_ns`;
-    // the window uses it to sleep until the wall clock catches up.
+    // the window uses it to sleep until the wall clock catches up. Events
+    // the hook adds before `to_ns` (a key from the window) shorten the jump.
     void set_idle_hook(std::function<void(uint64_t from_ns, uint64_t to_ns)> hook);
+
+    // What the processor does, each charged by the bus profile: port I/O
+    // and the video window at A000h (offsets wrap at 65536).
+    uint8_t port_in(uint16_t port);
+    void port_out(uint16_t port, uint8_t value);
+    void port_out_word(uint16_t port, uint16_t value);
+    uint8_t video_read(uint16_t offset);
+    void video_write(uint16_t offset, uint8_t value);
+    void video_write_word(uint16_t offset, uint16_t value);
+
+    void disable_interrupts();
+    void enable_interrupts();  // delivers what is pending at once
+    bool interrupts_enabled() const { return cpu.interrupt_flag; }
+    bool in_interrupt() const { return in_handler_; }
+
+    // Lets virtual time pass up to the next event, runs it and delivers
+    // the interrupts it raised. Throws program_end{3} on reaching power-off.
+    void idle();
+
+    // Throws program_end{3} once virtual time has reached power_off_ns.
+    void check_power();
+
+    // Far address of the program's entry for `handler` (see hw::interrupt_entry).
+    uint32_t interrupt_entry(void (*handler)());
+
+    void video_bios_call(hw::registers& regs);
+    void console_write(const char* text, std::size_t length);
+
+    // The devices and the memory the program sees.
+    virtual_clock clock;
+    port_bus bus;
+    interrupt_controller pic;
+    interval_timer timer;
+    keyboard_controller keyboard;
+    pc::vga vga;
+    pc::video_bios video_bios;
+    processor cpu;
+    interrupt_vector_table vectors;
+    bios_data bios;
+    dos_files dos;
+    std::vector<uint8_t> heap;
+
+private:
+    void pass(uint32_t cost_ns);
+    uint64_t next_event_ns() const;
+    void run_due_events();
+    void deliver_interrupts();
+    void dispatch(uint8_t number);
+
+    machine_options options_;
+    interrupt_entries entries_;
+    std::vector<std::function<void(const picture&)>> sinks_;
+    std::function<void(const char*, std::size_t)> console_;
+    std::function<void(uint64_t, uint64_t)> idle_hook_;
+    std::multimap<uint64_t, uint8_t> keys_;  // arrival time -> byte, equal times in order given
+    uint64_t frames_started_ = 0;            // vertical syncs started so far
+    uint64_t frames_ended_ = 0;              // vertical syncs ended so far
+    uint64_t next_vsync_start_ns_ = 0;
+    uint64_t next_vsync_end_ns_ = 0;
+    uint64_t event_limit_ns_ = UINT64_MAX;   // power-off: no event at or after it runs
+    bool in_handler_ = false;
+    picture picture_;
 };
 
 // Makes the machine current, runs `program` on it (normally
 // rt::start_program(program_main)) and returns its exit status: the program's
-// own, or 3 when the machine powered off at power_off_ns.
+// own, or 3 when the machine powered off at power_off_ns. A program that
+// returns without ending the process counts as status 0.
 int run_program(machine& m, const std::function<void()>& program);
 
 }  // namespace pc

@@ -1,0 +1,131 @@
+// The hardware interface (hw/hw.h) on the emulated PC: every call forwards to
+// the current machine. Every call first checks for power-off, so a program
+// that runs past power_off_ns ends at its next call with status 3.
+#include <cstring>
+#include <stdexcept>
+
+#include "hw/hw.h"
+#include "hw/pc/machine.h"
+
+namespace hw {
+
+namespace {
+
+pc::machine& running() {
+    pc::machine* m = pc::machine::current();
+    if (!m) throw std::logic_error("hw: no emulated machine is current");
+    m->check_power();
+    return *m;
+}
+
+}  // namespace
+
+uint8_t in_byte(uint16_t port) {
+    return running().port_in(port);
+}
+
+void out_byte(uint16_t port, uint8_t value) {
+    running().port_out(port, value);
+}
+
+void out_word(uint16_t port, uint16_t value) {
+    running().port_out_word(port, value);
+}
+
+uint8_t video_read(uint16_t offset) {
+    return running().video_read(offset);
+}
+
+void video_write(uint16_t offset, uint8_t value) {
+    running().video_write(offset, value);
+}
+
+void video_write_word(uint16_t offset, uint16_t value) {
+    running().video_write_word(offset, value);
+}
+
+void video_fill_words(uint16_t offset, uint16_t value, uint16_t count) {
+    pc::machine& m = running();
+    for (uint32_t i = 0; i < count; ++i) m.video_write_word(static_cast<uint16_t>(offset + 2 * i), value);
+}
+
+void video_copy_bytes(uint16_t destination, uint16_t source, uint16_t count) {
+    pc::machine& m = running();
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t value = m.video_read(static_cast<uint16_t>(source + i));
+        m.video_write(static_cast<uint16_t>(destination + i), value);
+    }
+}
+
+void disable_interrupts() {
+    running().disable_interrupts();
+}
+
+void enable_interrupts() {
+    running().enable_interrupts();
+}
+
+void idle() {
+    running().idle();
+}
+
+uint32_t get_vector(uint8_t number) {
+    return running().vectors.entry[number];
+}
+
+void set_vector(uint8_t number, uint32_t vector) {
+    running().vectors.entry[number] = vector;
+}
+
+uint32_t interrupt_entry(void (*handler)()) {
+    return running().interrupt_entry(handler);
+}
+
+void video_bios(registers& regs) {
+    running().video_bios_call(regs);
+}
+
+uint16_t load_flags(uint16_t value) {
+    return running().cpu.load_flags(value);
+}
+
+dos_result dos_create(const char* path, uint16_t attributes) {
+    return running().dos.create(path, attributes);
+}
+
+dos_result dos_open(const char* path, uint8_t access) {
+    return running().dos.open(path, access);
+}
+
+dos_result dos_close(uint16_t handle) {
+    return running().dos.close(handle);
+}
+
+dos_result dos_read(uint16_t handle, void* buffer, uint16_t count) {
+    return running().dos.read(handle, buffer, count);
+}
+
+dos_result dos_write(uint16_t handle, const void* buffer, uint16_t count) {
+    return running().dos.write(handle, buffer, count);
+}
+
+dos_result dos_seek(uint16_t handle, uint8_t origin, uint16_t high, uint16_t low) {
+    return running().dos.seek(handle, origin, high, low);
+}
+
+void heap_area(uint8_t** start, uint32_t* size) {
+    pc::machine& m = running();
+    *start = m.heap.data();
+    *size = static_cast<uint32_t>(m.heap.size());
+}
+
+void console_write(const char* text) {
+    running().console_write(text, std::strlen(text));
+}
+
+void end_process(uint8_t status) {
+    running();
+    throw pc::program_end{status};
+}
+
+}  // namespace hw

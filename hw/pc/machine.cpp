@@ -1,0 +1,227 @@
+// The emulated PC: the clock, the events and the interrupt delivery. See
+// machine.h.
+#include "hw/pc/machine.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace pc {
+
+namespace {
+
+machine* current_machine = nullptr;
+
+}  // namespace
+
+machine::machine(const machine_options& options)
+    : video_bios{options.video},
+      cpu{options.cpu, true},
+      dos(options.directory),
+      heap(options.memory_bytes),
+      options_(options) {
+    pic.map_ports(bus);
+    timer.map_ports(bus, clock);
+    keyboard.map_ports(bus, pic);
+    vga.map_ports(bus, clock);
+    // The power-on self test leaves the adapter in text mode 03h.
+    vga.bios_set_mode(0x03);
+    next_vsync_start_ns_ = vga_timing::vsync_start_ns(0);
+    next_vsync_end_ns_ = vga_timing::vsync_end_ns(0);
+    if (options_.power_off_ns) event_limit_ns_ = options_.power_off_ns;
+    console_ = [](const char* text, std::size_t length) {
+        std::fwrite(text, 1, length, stdout);
+        std::fflush(stdout);
+    };
+    make_current();
+}
+
+machine::~machine() {
+    if (current_machine == this) current_machine = nullptr;
+}
+
+machine* machine::current() {
+    return current_machine;
+}
+
+void machine::make_current() {
+    current_machine = this;
+}
+
+const machine_options& machine::options() const {
+    return options_;
+}
+
+uint64_t machine::now_ns() const {
+    return clock.now_ns;
+}
+
+void machine::add_sink(std::function<void(const picture&)> sink) {
+    sinks_.push_back(std::move(sink));
+}
+
+void machine::key_at(uint64_t time_ns, uint8_t scan_code) {
+    keys_.emplace(std::max(time_ns, clock.now_ns), scan_code);
+}
+
+void machine::set_console(std::function<void(const char* text, std::size_t length)> console) {
+    console_ = std::move(console);
+}
+
+void machine::set_idle_hook(std::function<void(uint64_t from_ns, uint64_t to_ns)> hook) {
+    idle_hook_ = std::move(hook);
+}
+
+uint8_t machine::port_in(uint16_t port) {
+    const uint8_t value = bus.in(port);
+    pass(options_.bus.port_ns);
+    return value;
+}
+
+void machine::port_out(uint16_t port, uint8_t value) {
+    bus.out(port, value);
+    pass(options_.bus.port_ns);
+}
+
+void machine::port_out_word(uint16_t port, uint16_t value) {
+    bus.out_word(port, value);
+    pass(options_.bus.port_ns);
+}
+
+uint8_t machine::video_read(uint16_t offset) {
+    const uint8_t value = vga.read_memory(offset);
+    pass(options_.bus.video_read_ns);
+    return value;
+}
+
+void machine::video_write(uint16_t offset, uint8_t value) {
+    vga.write_memory(offset, value);
+    pass(options_.bus.video_write_ns);
+}
+
+void machine::video_write_word(uint16_t offset, uint16_t value) {
+    vga.write_memory(offset, static_cast<uint8_t>(value));
+    vga.write_memory(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+    pass(options_.bus.video_write_ns);
+}
+
+void machine::disable_interrupts() {
+    cpu.interrupt_flag = false;
+}
+
+void machine::enable_interrupts() {
+    cpu.interrupt_flag = true;
+    deliver_interrupts();
+}
+
+void machine::idle() {
+    check_power();
+    uint64_t target = std::min(next_event_ns(), event_limit_ns_);
+    if (target > clock.now_ns && idle_hook_) {
+        idle_hook_(clock.now_ns, target);
+        target = std::min(target, std::max(next_event_ns(), clock.now_ns));
+    }
+    clock.now_ns = std::max(clock.now_ns, target);
+    check_power();
+    run_due_events();
+    deliver_interrupts();
+}
+
+void machine::check_power() {
+    if (options_.power_off_ns && clock.now_ns >= options_.power_off_ns) throw program_end{3};
+}
+
+uint32_t machine::interrupt_entry(void (*handler)()) {
+    return entries_.entry_for(handler);
+}
+
+void machine::video_bios_call(hw::registers& regs) {
+    video_bios.call(regs, vga);
+}
+
+void machine::console_write(const char* text, std::size_t length) {
+    console_(text, length);
+}
+
+void machine::pass(uint32_t cost_ns) {
+    clock.now_ns += cost_ns;
+    if (next_event_ns() <= clock.now_ns) run_due_events();
+    deliver_interrupts();
+}
+
+uint64_t machine::next_event_ns() const {
+    uint64_t next = std::min({timer.next_end_ns, next_vsync_start_ns_, next_vsync_end_ns_});
+    if (!keys_.empty()) next = std::min(next, keys_.begin()->first);
+    return next;
+}
+
+// Events at one time run in a fixed order: timer, vertical sync start,
+// vertical sync end, keys.
+void machine::run_due_events() {
+    for (;;) {
+        const uint64_t t = next_event_ns();
+        if (t > clock.now_ns || t >= event_limit_ns_) return;
+        if (t == timer.next_end_ns) {
+            timer.end_period();
+            pic.raise(0);
+        } else if (t == next_vsync_start_ns_) {
+            vga.vertical_sync(picture_);
+            picture_.time_ns = t;
+            picture_.number = ++frames_started_;
+            next_vsync_start_ns_ = vga_timing::vsync_start_ns(frames_started_);
+            for (const auto& sink : sinks_) sink(picture_);
+        } else if (t == next_vsync_end_ns_) {
+            // Only a point where idle() stops, so that a program waiting
+            // for the retrace to end sees it end.
+            next_vsync_end_ns_ = vga_timing::vsync_end_ns(++frames_ended_);
+        } else {
+            const uint8_t byte = keys_.begin()->second;
+            keys_.erase(keys_.begin());
+            keyboard.receive(byte);
+        }
+    }
+}
+
+void machine::deliver_interrupts() {
+    while (cpu.interrupt_flag && !in_handler_ && pic.pending()) dispatch(pic.acknowledge());
+}
+
+void machine::dispatch(uint8_t number) {
+    // The processor's side of an interrupt: the handler runs with the flag
+    // clear; iret (or an exception thrown through the handler) puts it back.
+    struct handler_frame {
+        machine& m;
+        bool flag;
+        ~handler_frame() {
+            m.in_handler_ = false;
+            m.cpu.interrupt_flag = flag;
+        }
+    } frame{*this, cpu.interrupt_flag};
+    in_handler_ = true;
+    cpu.interrupt_flag = false;
+
+    const uint32_t address = vectors.entry[number];
+    if (interrupt_entries::handler handler = entries_.handler_at(address)) {
+        handler();
+    } else if (address == bios_entry::timer) {
+        bios_timer_interrupt(*this);
+    } else if (address == bios_entry::keyboard) {
+        bios_keyboard_interrupt(*this);
+    } else if (address != bios_entry::dummy) {
+        char message[96];
+        std::snprintf(message, sizeof message, "interrupt %02Xh: vector %04X:%04X leads to no handler",
+                      number, address >> 16, address & 0xFFFF);
+        throw machine_error(message);
+    }
+}
+
+int run_program(machine& m, const std::function<void()>& program) {
+    m.make_current();
+    try {
+        program();
+    } catch (const program_end& end) {
+        return end.status;
+    }
+    return 0;
+}
+
+}  // namespace pc

@@ -1,0 +1,59 @@
+// The plain types of the emulated PC's public face: its options, one
+// displayed picture, and the ways a program run ends. Kept apart from
+// machine.h so that devices (the VGA above all) can use them without
+// including the machine that owns them.
+#ifndef PC_MACHINE_TYPES_H
+#define PC_MACHINE_TYPES_H
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace pc {
+
+// What one bus access costs in virtual time. The default is a typical 16-bit
+// ISA VGA.
+struct bus_profile {
+    uint32_t port_ns = 1000;         // one IN or OUT (a word OUT counts once)
+    uint32_t video_write_ns = 500;   // one byte or word write to A000h
+    uint32_t video_read_ns = 1000;   // one byte read from A000h
+};
+
+enum class cpu_model { i8086, i286, i386 };
+enum class video_adapter { vga, ega };
+
+struct machine_options {
+    cpu_model cpu = cpu_model::i386;
+    video_adapter video = video_adapter::vga;
+    uint32_t memory_bytes = 65536;   // program heap; the front end sets what the DOS program's heap has
+    std::string directory = ".";     // the DOS current directory
+    bus_profile bus;
+    uint64_t power_off_ns = 0;       // 0 = never
+};
+
+// One displayed picture, taken at the start of vertical sync.
+struct picture {
+    static constexpr int width = 320;
+    static constexpr int height = 200;
+    uint64_t time_ns = 0;                    // virtual time of the vertical sync
+    uint64_t number = 0;                     // 1 for the first vertical sync
+    uint8_t pixels[width * height] = {};     // colour indices
+    uint8_t dac[256 * 3] = {};               // 6-bit r, g, b of every colour
+};
+
+// Thrown out of the program when it ends (status 0..255) or when the machine
+// powers off at power_off_ns (status 3).
+struct program_end {
+    int status;
+};
+
+// Thrown out of the program when it asks the machine for something this
+// machine cannot do (an interrupt vector that leads nowhere, a video mode it
+// does not model): on a real PC the program would crash or misbehave there.
+struct machine_error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace pc
+
+#endif
