@@ -188,8 +188,10 @@ cleanup() {
 trap cleanup EXIT
 
 # A private X server on the first free display number (-displayfd picks it
-# without races, so tests may run side by side).
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" \
+# without races, so tests may run side by side). -noreset: by default the
+# server resets when its last client leaves, and refuses connections for a
+# moment while it does.
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 3>"$work/display" \
     >"$work/xvfb.log" 2>&1 </dev/null &
 xvfb_pid=$!
 deadline=$(( $(now_ms) + 10000 ))
