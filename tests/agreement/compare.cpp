@@ -1,0 +1,342 @@
+// Compares the agreement program's picture on the emulated PC with the one
+// DOSBox showed (its Ctrl+F5 screenshot). The program runs headless until it
+// waits for Esc; Esc arrives at 2 s of virtual time and the last picture
+// displayed before it ends is the one compared.
+//
+// DOSBox writes a 320x200 indexed PNG in its SVGA machines: indices must be
+// equal pixel for pixel, and its palette must be the DAC's 6-bit colours as
+// DOSBox widens them, (v << 2) | (v >> 4). Its plain VGA machine renders
+// through 16-bit colour and writes 640x400 RGB: then each 2x2 block must be
+// the pixel's colour after that widening and a round trip through RGB565.
+//
+// usage: agreement_compare DOSBOX.png [--flip-dosbox X,Y] [--flip-emulated X,Y]
+//                          [--write-emulated FILE.png]
+// The flips change one pixel on one side before comparing, to show that a
+// single pixel makes the comparison fail. Exit status: 0 the pictures agree,
+// 1 they differ (the first differences are printed), 2 bad input.
+#include <png.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AGREE_heap.h"
+#include "hw/pc/machine.h"
+#include "hw/runtime.h"
+
+extern "C" int program_main();
+
+namespace {
+
+const int width = pc::picture::width;
+const int height = pc::picture::height;
+
+struct rgb {
+    uint8_t r, g, b;
+    bool operator==(const rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+    bool operator!=(const rgb& o) const { return !(*this == o); }
+};
+
+// A decoded DOSBox screenshot: either indices with a palette or RGB pixels.
+struct screenshot {
+    int width = 0;
+    int height = 0;
+    bool indexed = false;
+    std::vector<uint8_t> indices;   // width * height, when indexed
+    std::vector<rgb> palette;       // 256 entries, when indexed
+    std::vector<rgb> pixels;        // width * height, when not indexed
+};
+
+// Where each displayed row of the picture comes from (virtual rows 100..299
+// of agreement.cpp), to say which feature a difference belongs to.
+const char* band_of_row(int y)
+{
+    static const char* const bands[] = {
+        "source pattern: write mode 0, one plane at a time",
+        "write mode 0: set/reset | rotate+XOR | AND | rotate+OR (80-pixel columns)",
+        "write mode 1 latch copy | write mode 2 | write mode 2 OR | write mode 3",
+        "read map select 0 | 1 | 2 | 3",
+        "read mode 1 colour compare",
+        "DAC read-back",
+        "BIOS palette registers (int 10h 1007h) | FLAGS read-backs",
+        "block fill of words",
+        "block copy of bytes in write mode 1",
+        "word writes under alternating map masks",
+    };
+    return bands[y / 20];
+}
+
+bool read_png(const char* path, screenshot& shot, std::string& error)
+{
+    FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        error = std::string(path) + ": cannot open: " + std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        std::fclose(file);
+        error = "out of memory for libpng";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        error = std::string(path) + ": not a readable PNG file";
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    shot.width = static_cast<int>(png_get_image_width(png, info));
+    shot.height = static_cast<int>(png_get_image_height(png, info));
+    int depth = png_get_bit_depth(png, info);
+    int type = png_get_color_type(png, info);
+    png_bytepp rows = png_get_rows(png, info);
+    bool ok = true;
+    if (type == PNG_COLOR_TYPE_PALETTE && depth == 8 && shot.width == width && shot.height == height) {
+        png_colorp colours = nullptr;
+        int count = 0;
+        png_get_PLTE(png, info, &colours, &count);
+        shot.indexed = true;
+        shot.palette.assign(256, rgb{0, 0, 0});
+        for (int i = 0; i < count && i < 256; ++i)
+            shot.palette[i] = rgb{colours[i].red, colours[i].green, colours[i].blue};
+        for (int y = 0; y < height; ++y)
+            shot.indices.insert(shot.indices.end(), rows[y], rows[y] + width);
+    } else if (type == PNG_COLOR_TYPE_RGB && depth == 8 && shot.width == 2 * width &&
+               shot.height == 2 * height) {
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                shot.pixels.push_back(rgb{rows[y][3 * x], rows[y][3 * x + 1], rows[y][3 * x + 2]});
+    } else {
+        error = std::string(path) + ": a " + std::to_string(shot.width) + "x" + std::to_string(shot.height) +
+                " PNG of colour type " + std::to_string(type) + " and depth " + std::to_string(depth) +
+                "; expected 320x200 indexed or 640x400 RGB, 8 bits";
+        ok = false;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return ok;
+}
+
+bool write_png(const char* path, const pc::picture& p)
+{
+    FILE* file = std::fopen(path, "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color colours[256];
+    for (int i = 0; i < 256; ++i) {
+        colours[i].red = static_cast<png_byte>(p.dac[3 * i] << 2 | p.dac[3 * i] >> 4);
+        colours[i].green = static_cast<png_byte>(p.dac[3 * i + 1] << 2 | p.dac[3 * i + 1] >> 4);
+        colours[i].blue = static_cast<png_byte>(p.dac[3 * i + 2] << 2 | p.dac[3 * i + 2] >> 4);
+    }
+    png_set_PLTE(png, info, colours, 256);
+    std::vector<png_bytep> rows(height);
+    for (int y = 0; y < height; ++y)
+        rows[y] = const_cast<png_bytep>(p.pixels + y * width);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+// DOSBox's widening of a 6-bit DAC value to 8 bits.
+uint8_t widen(uint8_t v)
+{
+    return static_cast<uint8_t>((v & 0x3F) << 2 | (v & 0x3F) >> 4);
+}
+
+rgb dac_colour(const pc::picture& p, uint8_t index)
+{
+    return rgb{widen(p.dac[3 * index]), widen(p.dac[3 * index + 1]), widen(p.dac[3 * index + 2])};
+}
+
+// The colour after DOSBox's 16-bit rendering: RGB565, widened back.
+rgb through_rgb565(rgb c)
+{
+    uint8_t r = c.r >> 3, g = c.g >> 2, b = c.b >> 3;
+    return rgb{static_cast<uint8_t>(r << 3 | r >> 2), static_cast<uint8_t>(g << 2 | g >> 4),
+               static_cast<uint8_t>(b << 3 | b >> 2)};
+}
+
+std::string text(rgb c)
+{
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+
+bool parse_point(const char* s, int& x, int& y)
+{
+    char end;
+    return std::sscanf(s, "%d,%d%c", &x, &y, &end) == 2 && x >= 0 && x < width && y >= 0 && y < height;
+}
+
+// Counts the differences and prints the first few, and per band how many.
+class difference_report {
+public:
+    void pixel(int x, int y, const std::string& what)
+    {
+        if (count_ < 10) std::printf("pixel (%d,%d) [%s]: %s\n", x, y, band_of_row(y), what.c_str());
+        ++count_;
+        ++per_band_[y / 20];
+    }
+    void colour(int index, rgb dosbox, rgb emulated)
+    {
+        if (colours_ < 10)
+            std::printf("colour %d: DOSBox %s, emulated %s\n", index, text(dosbox).c_str(), text(emulated).c_str());
+        ++colours_;
+    }
+    bool any() const { return count_ != 0 || colours_ != 0; }
+    void summary() const
+    {
+        for (int band = 0; band < 10; ++band)
+            if (per_band_[band] != 0)
+                std::printf("rows %d-%d [%s]: %d pixels differ\n", band * 20, band * 20 + 19,
+                            band_of_row(band * 20), per_band_[band]);
+        std::printf("%d pixels and %d colours differ\n", count_, colours_);
+    }
+
+private:
+    int count_ = 0;
+    int colours_ = 0;
+    int per_band_[10] = {};
+};
+
+void compare_indexed(const screenshot& shot, const pc::picture& p, difference_report& report)
+{
+    for (int i = 0; i < 256; ++i) {
+        rgb emulated = dac_colour(p, static_cast<uint8_t>(i));
+        if (shot.palette[i] != emulated) report.colour(i, shot.palette[i], emulated);
+    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t dosbox = shot.indices[y * width + x];
+            uint8_t emulated = p.pixels[y * width + x];
+            if (dosbox != emulated)
+                report.pixel(x, y, "DOSBox index " + std::to_string(dosbox) + ", emulated index " +
+                                       std::to_string(emulated));
+        }
+}
+
+void compare_rgb(const screenshot& shot, const pc::picture& p, difference_report& report)
+{
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t index = p.pixels[y * width + x];
+            rgb emulated = through_rgb565(dac_colour(p, index));
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    rgb dosbox = shot.pixels[(2 * y + dy) * shot.width + 2 * x + dx];
+                    if (dosbox != emulated) {
+                        report.pixel(x, y, "DOSBox " + text(dosbox) + " at (" + std::to_string(2 * x + dx) + "," +
+                                               std::to_string(2 * y + dy) + "), emulated index " +
+                                               std::to_string(index) + " " + text(emulated));
+                        dx = dy = 2;
+                    }
+                }
+        }
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: agreement_compare DOSBOX.png [--flip-dosbox X,Y] [--flip-emulated X,Y] "
+                 "[--write-emulated FILE.png]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* dosbox_path = nullptr;
+    const char* write_path = nullptr;
+    bool flip_dosbox = false, flip_emulated = false;
+    int dosbox_x = 0, dosbox_y = 0, emulated_x = 0, emulated_y = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--flip-dosbox" && i + 1 < argc) {
+            if (!parse_point(argv[++i], dosbox_x, dosbox_y)) return usage();
+            flip_dosbox = true;
+        } else if (arg == "--flip-emulated" && i + 1 < argc) {
+            if (!parse_point(argv[++i], emulated_x, emulated_y)) return usage();
+            flip_emulated = true;
+        } else if (arg == "--write-emulated" && i + 1 < argc) {
+            write_path = argv[++i];
+        } else if (arg[0] != '-' && !dosbox_path) {
+            dosbox_path = argv[i];
+        } else {
+            return usage();
+        }
+    }
+    if (!dosbox_path) return usage();
+
+    screenshot shot;
+    std::string error;
+    if (!read_png(dosbox_path, shot, error)) {
+        std::fprintf(stderr, "agreement_compare: %s\n", error.c_str());
+        return 2;
+    }
+
+    pc::machine_options options;
+    options.memory_bytes = AGREE_HEAP_BYTES;
+    options.power_off_ns = 10'000'000'000ull;
+    pc::machine m(options);
+    static pc::picture last;   // 64 KB: kept off the stack
+    bool shown = false;
+    m.add_sink([&](const pc::picture& p) {
+        last = p;
+        shown = true;
+    });
+    m.key_at(2'000'000'000ull, 0x01);
+    m.key_at(2'050'000'000ull, 0x81);
+    int status = pc::run_program(m, [] { rt::start_program(program_main); });
+    if (status != 0) {
+        std::printf("the agreement program ended with status %d on the emulated PC, not 0\n", status);
+        return 1;
+    }
+    if (!shown) {
+        std::printf("the emulated PC displayed no picture\n");
+        return 1;
+    }
+    if (write_path && !write_png(write_path, last)) {
+        std::fprintf(stderr, "agreement_compare: %s: cannot write the emulated picture\n", write_path);
+        return 2;
+    }
+
+    if (flip_emulated) last.pixels[emulated_y * width + emulated_x] ^= 1;
+    if (flip_dosbox) {
+        if (shot.indexed) {
+            shot.indices[dosbox_y * width + dosbox_x] ^= 1;
+        } else {
+            shot.pixels[2 * dosbox_y * shot.width + 2 * dosbox_x].r ^= 0x80;
+        }
+    }
+
+    difference_report report;
+    if (shot.indexed)
+        compare_indexed(shot, last, report);
+    else
+        compare_rgb(shot, last, report);
+    if (report.any()) {
+        report.summary();
+        std::printf("the pictures differ\n");
+        return 1;
+    }
+    std::printf("the pictures agree: %d pixels%s\n", width * height,
+                shot.indexed ? " by index, 256 colours" : " by colour (RGB565)");
+    return 0;
+}
