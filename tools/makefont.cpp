@@ -1,0 +1,239 @@
+// makefont: renders a TrueType font with FreeType into a font file whose
+// glyphs look like cut crystal in the credits' text colours.
+//
+//   makefont FONT.ttf OUT.fnt [--size PIXELS]
+//
+// Each glyph comes from FreeType's auto-hinted outline at the chosen pixel
+// size, so stems and bars sit on whole pixels and edges stay clean; its
+// coverage is measured eight times finer. The faces are lit from above:
+// bright at the top of the capitals, dark at the baseline. Edges add to
+// that as facets would: those that face the light (above and a little to
+// the left, by the coverage's gradient) brighten, those turned away
+// darken. Each pixel then takes the text colour group (values 10h, 20h
+// ... A0h) nearest to its brightness times its coverage, so partly covered
+// edge pixels take the darker groups and nearly empty ones stay background
+// (0).
+//
+// The cell of a glyph is its hinted advance plus one column of spacing
+// (wider if ink sticks out); the rows run from the highest to the lowest
+// ink of the letters and digits, plus one row of line spacing, and other
+// glyphs are moved into them.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "credits/credits.h"
+#include "tools/font_io.h"
+
+namespace {
+
+using namespace fonttools;
+
+const int supersampling = 8;
+const int default_size = 15;        // pixels per em
+const int letter_spacing = 1;       // columns added to every advance
+const int line_spacing = 1;         // blank rows below the lowest ink, between lines of text
+const double body_top = 0.8;        // shade of the faces at the top of the capitals (0 to 1)
+const double body_bottom = 0.3;     // and at the baseline
+const double edge_contrast = 0.6;   // how much edges facing the light brighten, the others darken
+const int first_text_colour = 1;    // colour groups 1 to 10: values 10h to A0h
+const int last_text_colour = 10;
+
+struct light_vector {
+    double x, y;
+};
+// Where the light comes from, in image coordinates (x right, y down).
+const light_vector light = {-0.4, -1.0};
+
+struct ink_box {
+    int left, right, top, bottom;  // pixels, y up from the baseline
+};
+
+// FreeType's hinted outline of one character at the face's current size.
+bool load_outline(FT_Face face, int code, std::string& error) {
+    if (FT_Load_Char(face, code, FT_LOAD_NO_BITMAP | FT_LOAD_FORCE_AUTOHINT | FT_LOAD_TARGET_NORMAL) != 0 ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+        error = "character " + std::to_string(code) + " has no outline";
+        return false;
+    }
+    return true;
+}
+
+ink_box outline_box(FT_Face face) {
+    FT_BBox box;
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    if (face->glyph->outline.n_points == 0) return {0, 0, 0, 0};
+    return {int(std::floor(box.xMin / 64.0)), int(std::ceil(box.xMax / 64.0)), int(std::ceil(box.yMax / 64.0)),
+            int(std::floor(box.yMin / 64.0))};
+}
+
+// The red intensity of each text colour group in the credits colour table:
+// the groups run from dark to bright in red.
+std::vector<double> group_brightness() {
+    std::vector<double> brightness;
+    for (int group = first_text_colour; group <= last_text_colour; ++group)
+        brightness.push_back(lpBall_Palette[group * 16].r);
+    return brightness;
+}
+
+// The value of the text colour group nearest to `brightness` (on the red
+// scale of the groups), or 0 below half the darkest group.
+uint8_t colour_value(double brightness, const std::vector<double>& groups) {
+    if (brightness < groups.front() / 2) return 0;
+    int best = 0;
+    for (int i = 1; i < int(groups.size()); ++i)
+        if (std::fabs(groups[i] - brightness) < std::fabs(groups[best] - brightness)) best = i;
+    return uint8_t((first_text_colour + best) * 16);
+}
+
+class crystal_renderer {
+public:
+    // `cap_top` and `baseline`: rows of the cell where capitals begin and end.
+    crystal_renderer(FT_Face face, int top, int bottom, int cap_top, int baseline)
+        : face_(face), top_(top), bottom_(bottom), cap_top_(cap_top), baseline_(baseline) {}
+
+    // The glyph of the character whose hinted outline is loaded, in a cell
+    // from `left` to `right` (pixels from the pen position), raised by
+    // `rise` pixels.
+    std::vector<uint8_t> render(int left, int right, int rise) const {
+        const int height = top_ - bottom_;
+        const int width = right - left;
+        std::vector<double> area = coverage(left, rise, width, height);
+        auto area_at = [&](int x, int y) {
+            return x < 0 || y < 0 || x >= width || y >= height ? 0.0 : area[std::size_t(y) * width + x];
+        };
+        const double light_length = std::hypot(light.x, light.y);
+        const std::vector<double> groups = group_brightness();
+
+        std::vector<uint8_t> glyph(std::size_t(width) * height, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                double a = area_at(x, y);
+                if (a == 0) continue;
+                // Sobel gradient of the coverage: it points inwards, so the
+                // outward edge normal is its opposite.
+                double gx = (area_at(x + 1, y - 1) + 2 * area_at(x + 1, y) + area_at(x + 1, y + 1)) -
+                            (area_at(x - 1, y - 1) + 2 * area_at(x - 1, y) + area_at(x - 1, y + 1));
+                double gy = (area_at(x - 1, y + 1) + 2 * area_at(x, y + 1) + area_at(x + 1, y + 1)) -
+                            (area_at(x - 1, y - 1) + 2 * area_at(x, y - 1) + area_at(x + 1, y - 1));
+                double g = std::hypot(gx, gy);
+                double facing = g == 0 ? 0 : -(gx * light.x + gy * light.y) / (g * light_length);
+                double edge = std::min(1.0, g / 2);
+                double shade = std::clamp(body(y) + edge_contrast * facing * edge, 0.0, 1.0);
+                double brightness = a * (groups.front() + (groups.back() - groups.front()) * shade);
+                glyph[std::size_t(y) * width + x] = colour_value(brightness, groups);
+            }
+        return glyph;
+    }
+
+private:
+    FT_Face face_;
+    int top_, bottom_, cap_top_, baseline_;
+
+    // The faces: bright at the top of the capitals, dark at the baseline
+    // and below.
+    double body(int y) const {
+        double t = (y + 0.5 - cap_top_) / double(baseline_ - cap_top_);
+        return std::clamp(body_top + (body_bottom - body_top) * t, 0.0, 1.0);
+    }
+
+    // Fraction of each pixel of the cell that the outline covers, from a
+    // rendering `supersampling` times finer.
+    std::vector<double> coverage(int left, int rise, int width, int height) const {
+        const int s = supersampling;
+        const int fine_width = width * s;
+        const int fine_height = height * s;
+        std::vector<uint8_t> fine(std::size_t(fine_width) * fine_height, 0);
+        FT_Outline outline;
+        FT_Outline_New(face_->glyph->library, face_->glyph->outline.n_points, face_->glyph->outline.n_contours,
+                       &outline);
+        FT_Outline_Copy(&face_->glyph->outline, &outline);
+        FT_Matrix scale = {s * 0x10000, 0, 0, s * 0x10000};
+        FT_Outline_Transform(&outline, &scale);
+        FT_Outline_Translate(&outline, -left * s * 64, (rise - bottom_) * s * 64);
+        FT_Bitmap bitmap = {};
+        bitmap.rows = fine_height;
+        bitmap.width = fine_width;
+        bitmap.pitch = fine_width;
+        bitmap.buffer = fine.data();
+        bitmap.num_grays = 256;
+        bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+        FT_Outline_Get_Bitmap(face_->glyph->library, &outline, &bitmap);
+        FT_Outline_Done(face_->glyph->library, &outline);
+
+        std::vector<double> area(std::size_t(width) * height, 0.0);
+        for (int y = 0; y < fine_height; ++y)
+            for (int x = 0; x < fine_width; ++x)
+                area[std::size_t(y / s) * width + x / s] += fine[std::size_t(y) * fine_width + x] / (255.0 * s * s);
+        return area;
+    }
+};
+
+int fail(const std::string& text) {
+    std::fprintf(stderr, "makefont: %s\n", text.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> files;
+    int size = default_size;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--size" && i + 1 < argc)
+            size = std::atoi(argv[++i]);
+        else
+            files.push_back(argv[i]);
+    }
+    if (files.size() != 2 || size < 4 || size > 100)
+        return fail("usage: makefont FONT.ttf OUT.fnt [--size PIXELS (4 to 100)]");
+
+    FT_Library library;
+    FT_Face face;
+    if (FT_Init_FreeType(&library) != 0) return fail("FreeType cannot start");
+    if (FT_New_Face(library, files[0].c_str(), 0, &face) != 0) return fail(files[0] + ": cannot be opened as a font");
+    if (FT_Set_Pixel_Sizes(face, 0, size) != 0) return fail(files[0] + ": has no size of " + std::to_string(size));
+
+    // The rows run from the highest to the lowest ink of the letters and
+    // digits; other glyphs are moved into them, and cut at the bottom if
+    // they are taller.
+    std::string error;
+    std::vector<ink_box> boxes(glyph_count);
+    std::vector<int> advances(glyph_count);
+    int top = 0, bottom = 0;
+    for (int i = 0; i < glyph_count; ++i) {
+        if (!load_outline(face, first_code + i, error)) return fail(files[0] + ": " + error);
+        boxes[i] = outline_box(face);
+        advances[i] = int((face->glyph->advance.x + 32) >> 6);
+        if (std::isalnum(first_code + i)) {
+            top = std::max(top, boxes[i].top);
+            bottom = std::min(bottom, boxes[i].bottom);
+        }
+    }
+    if (!load_outline(face, 'H', error)) return fail(files[0] + ": " + error);
+    crystal_renderer renderer(face, top, bottom - line_spacing, top - outline_box(face).top, top);
+
+    font_image font;
+    font.height = top - bottom + line_spacing;
+    for (int i = 0; i < glyph_count; ++i) {
+        load_outline(face, first_code + i, error);
+        int left = std::min(0, boxes[i].left);
+        int right = std::max(advances[i] + letter_spacing, boxes[i].right);
+        int rise = boxes[i].top > top ? top - boxes[i].top : boxes[i].bottom < bottom ? bottom - boxes[i].bottom : 0;
+        font.widths[i] = right - left;
+        font.glyphs[i] = renderer.render(left, right, rise);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+
+    if (!save_font_file(files[1], font, error)) return fail(error);
+    return 0;
+}
