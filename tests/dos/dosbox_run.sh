@@ -20,8 +20,8 @@ usage() {
 usage: dosbox_run.sh [options] PROGRAM.COM
   --dir DIR          the program's current directory, drive C: (default: a new empty one)
   --file FILE        copy FILE into that directory first (repeatable)
-  --key KEY@SECONDS  press and release KEY (an X key name: Escape, Return, space)
-                     at that time (repeatable)
+  --key KEY@SECONDS  press KEY (an X key name: Escape, Return, space) at that
+                     time and release it 100 ms later (repeatable)
   --shot SECONDS     take a screenshot at that time (repeatable)
   --stdout           send the program's standard output to STDOUT.TXT in its directory
   --timeout SECONDS  stop DOSBox when the program has not ended by then (default 30)
@@ -218,17 +218,18 @@ until [ -f "$work/d/STARTED.TXT" ]; do
 done
 start=$(now_ms)
 
-# Keys go to the window under the pointer: there is no window manager.
+running() { kill -0 "$dosbox_pid" 2>/dev/null; }
+
+# Keys go to the window under the pointer: there is no window manager. A
+# program that has already ended needs no window.
 window=""
-until [ -n "$window" ]; do
+while running && [ -z "$window" ]; do
     window=$(xdotool search --class dosbox 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] && break
     [ "$(now_ms)" -lt $(( start + 10000 )) ] || fail "no DOSBox window appeared"
     sleep 0.1
 done
-xdotool mousemove --window "$window" 20 20
-
-running() { kill -0 "$dosbox_pid" 2>/dev/null; }
+[ -z "$window" ] || xdotool mousemove --window "$window" 20 20
 
 status=0
 shots=()
@@ -248,7 +249,11 @@ for event in "${events[@]}"; do
     fi
     case "$kind" in
         key)
-            xdotool key --clearmodifiers "$argument" ;;
+            # Held for 100 ms: a program that polls the last scan code once a
+            # frame would see only the release of a shorter press.
+            xdotool keydown --clearmodifiers "$argument"
+            sleep 0.1
+            xdotool keyup --clearmodifiers "$argument" ;;
         shot)
             before=$(ls "$work/capture" | wc -l)
             xdotool key --clearmodifiers ctrl+F5
