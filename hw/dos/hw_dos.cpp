@@ -183,6 +183,12 @@ void set_vector(uint8_t number, uint32_t vector)
 
 uint32_t interrupt_entry(void (*handler)())
 {
+    // Both failures are faults of the program, not of the machine: it says
+    // so and ends with status 255 rather than jump through a bad entry.
+    if (handler == nullptr) {
+        console_write("interrupt_entry: no handler given\n");
+        end_process(255);
+    }
     uint16_t segment;
     asm("movw %%cs, %0" : "=r"(segment));
     int free_slot = -1;
