@@ -182,21 +182,17 @@ void machine::run_due_events() {
 }
 
 void machine::deliver_interrupts() {
-    while (cpu.interrupt_flag && !in_handler_ && pic.pending()) dispatch(pic.acknowledge());
+    while (cpu.interrupt_flag && pic.pending()) dispatch(pic.acknowledge());
 }
 
 void machine::dispatch(uint8_t number) {
     // The processor's side of an interrupt: the handler runs with the flag
     // clear; iret (or an exception thrown through the handler) puts it back.
     struct handler_frame {
-        machine& m;
+        processor& cpu;
         bool flag;
-        ~handler_frame() {
-            m.in_handler_ = false;
-            m.cpu.interrupt_flag = flag;
-        }
-    } frame{*this, cpu.interrupt_flag};
-    in_handler_ = true;
+        ~handler_frame() { cpu.interrupt_flag = flag; }
+    } frame{cpu, cpu.interrupt_flag};
     cpu.interrupt_flag = false;
 
     const uint32_t address = vectors.entry[number];

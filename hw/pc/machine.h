@@ -6,11 +6,12 @@
 // An access takes place at the virtual time it starts; the clock then
 // advances by its cost, the events that have come due run in time order
 // (timer period ends, vertical sync start and end, key arrivals), and
-// pending interrupts are delivered while the interrupt flag is set. Nothing
-// is delivered while a handler runs: it runs with the flag clear, and the
-// flag is back as it was when the handler returns, as after iret. Nothing
-// happens at or after power_off_ns; the backend's next call throws
-// program_end{3} out of the program.
+// pending interrupts are delivered while the interrupt flag is set. A
+// handler runs with the flag clear, as the processor enters it, so nothing
+// nests unless the handler sets the flag itself; the flag is back as it was
+// when the handler returns, as after iret. Nothing happens at or after
+// power_off_ns; the backend's next call throws program_end{3} out of the
+// program.
 #ifndef PC_MACHINE_H
 #define PC_MACHINE_H
 
@@ -80,7 +81,6 @@ public:
     void disable_interrupts();
     void enable_interrupts();  // delivers what is pending at once
     bool interrupts_enabled() const { return cpu.interrupt_flag; }
-    bool in_interrupt() const { return in_handler_; }
 
     // Lets virtual time pass up to the next event, runs it and delivers
     // the interrupts it raised. Throws program_end{3} on reaching power-off.
@@ -127,7 +127,6 @@ private:
     uint64_t next_vsync_start_ns_ = 0;
     uint64_t next_vsync_end_ns_ = 0;
     uint64_t event_limit_ns_ = UINT64_MAX;   // power-off: no event at or after it runs
-    bool in_handler_ = false;
     picture picture_;
 };
 

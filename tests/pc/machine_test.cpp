@@ -1,0 +1,307 @@
+// The machine as a whole: the virtual clock and its bus charges, idle()
+// jumping to the next event, the pictures handed to sinks, power-off, the
+// BIOS's own IRQ handlers until the program replaces them, and the rest of
+// the hardware interface's backend.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hw/hw.h"
+#include "hw/pc/machine.h"
+
+namespace {
+
+using pc::vga_timing;
+
+// ceil(clocks * 1e9 / 1193182): the timer's period ends.
+uint64_t clocks_ns(uint64_t clocks) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(clocks) * 1000000000u;
+    return static_cast<uint64_t>((product + 1193182 - 1) / 1193182);
+}
+
+TEST(machine_test, accesses_are_charged_by_the_bus_profile) {
+    pc::machine_options options;
+    options.bus = {700, 300, 1100};
+    pc::machine m(options);
+    hw::registers mode13 = {0x0013, 0, 0, 0};
+    hw::video_bios(mode13);
+    const struct {
+        const char* what;
+        void (*access)();
+        uint64_t cost;
+    } cases[] = {
+        {"in", [] { hw::in_byte(0x3DA); }, 700},
+        {"out", [] { hw::out_byte(0x3C8, 0); }, 700},
+        {"word out", [] { hw::out_word(0x3C4, 0x0F02); }, 700},
+        {"video read", [] { hw::video_read(0); }, 1100},
+        {"video write", [] { hw::video_write(0, 1); }, 300},
+        {"video word write", [] { hw::video_write_word(0, 0x0101); }, 300},
+        {"fill 10 words", [] { hw::video_fill_words(0, 0, 10); }, 10 * 300},
+        {"copy 10 bytes", [] { hw::video_copy_bytes(100, 0, 10); }, 10 * (1100 + 300)},
+        {"fill 0 words", [] { hw::video_fill_words(0, 0, 0); }, 0},
+        {"flags, vectors, BIOS", [] {
+             hw::load_flags(0);
+             hw::set_vector(0x60, hw::get_vector(0x60));
+             hw::registers regs = {0x1007, 0, 0, 0};
+             hw::video_bios(regs);
+         }, 0},
+    };
+    for (const auto& c : cases) {
+        const uint64_t before = m.now_ns();
+        c.access();
+        EXPECT_EQ(m.now_ns() - before, c.cost) << c.what;
+    }
+}
+
+TEST(machine_test, block_operations_wrap_at_65536) {
+    pc::machine m;
+    hw::registers mode13 = {0x0013, 0, 0, 0};
+    hw::video_bios(mode13);
+    hw::video_fill_words(0xFFFE, 0x1234, 2);
+    EXPECT_EQ(hw::video_read(0xFFFE), 0x34);
+    EXPECT_EQ(hw::video_read(0xFFFF), 0x12);
+    EXPECT_EQ(hw::video_read(0x0000), 0x34);
+    EXPECT_EQ(hw::video_read(0x0001), 0x12);
+    hw::video_copy_bytes(0xFFFF, 0x0000, 2);
+    EXPECT_EQ(hw::video_read(0xFFFF), 0x34);
+    EXPECT_EQ(hw::video_read(0x0000), 0x12);
+}
+
+TEST(machine_test, idle_jumps_to_the_next_event) {
+    pc::machine m;
+    std::vector<std::pair<uint64_t, uint64_t>> jumps;
+    m.set_idle_hook([&](uint64_t from, uint64_t to) { jumps.emplace_back(from, to); });
+    hw::disable_interrupts();  // no handler's accesses between the jumps
+    m.key_at(5000000, 0x1E);
+    hw::in_byte(0x61);
+    const uint64_t expected[] = {
+        5000000,                         // the key
+        vga_timing::vsync_start_ns(0),
+        vga_timing::vsync_end_ns(0),
+        vga_timing::vsync_start_ns(1),
+        vga_timing::vsync_end_ns(1),
+        vga_timing::vsync_start_ns(2),
+        vga_timing::vsync_end_ns(2),
+        clocks_ns(65536),                // the BIOS's first timer tick
+        vga_timing::vsync_start_ns(3),
+    };
+    for (uint64_t t : expected) {
+        const uint64_t from = m.now_ns();
+        hw::idle();
+        ASSERT_EQ(m.now_ns(), t);
+        ASSERT_EQ(jumps.back(), std::make_pair(from, t));
+    }
+    EXPECT_EQ(jumps.size(), std::size(expected));
+}
+
+TEST(machine_test, idle_does_not_jump_past_a_due_event) {
+    pc::machine m;
+    hw::disable_interrupts();
+    hw::in_byte(0x61);
+    m.key_at(0, 0x1E);  // in the past: arrives now
+    const uint64_t now = m.now_ns();
+    hw::idle();
+    EXPECT_EQ(m.now_ns(), now);
+    EXPECT_TRUE(m.keyboard.holding);
+    EXPECT_EQ(hw::in_byte(0x60), 0x1E);
+}
+
+TEST(machine_test, key_sent_by_the_idle_hook_shortens_the_jump) {
+    pc::machine m;
+    hw::disable_interrupts();
+    m.set_idle_hook([&](uint64_t from, uint64_t) { m.key_at(from + 1000, 0x01); });
+    hw::idle();
+    EXPECT_EQ(m.now_ns(), 1000u);
+    EXPECT_TRUE(m.keyboard.holding);
+}
+
+TEST(machine_test, sinks_get_every_picture_at_its_vertical_sync) {
+    pc::machine m;
+    std::vector<std::pair<uint64_t, uint64_t>> seen;  // number, time
+    m.add_sink([&](const pc::picture& p) { seen.emplace_back(p.number, p.time_ns); });
+    int second_sink_calls = 0;
+    m.add_sink([&](const pc::picture&) { ++second_sink_calls; });
+    while (seen.size() < 5) hw::idle();
+    for (uint64_t k = 0; k < 5; ++k)
+        EXPECT_EQ(seen[k], std::make_pair(k + 1, vga_timing::vsync_start_ns(k)));
+    EXPECT_EQ(second_sink_calls, 5);
+}
+
+TEST(machine_test, power_off_ends_the_program_with_status_3) {
+    const uint64_t off = 250000000;
+    pc::machine_options options;
+    options.power_off_ns = off;
+    {
+        pc::machine m(options);
+        uint64_t last_picture = 0;
+        m.add_sink([&](const pc::picture& p) { last_picture = p.time_ns; });
+        EXPECT_EQ(pc::run_program(m, [] { for (;;) hw::idle(); }), 3);
+        EXPECT_EQ(m.now_ns(), off);
+        EXPECT_LT(last_picture, off);
+        EXPECT_GT(last_picture + 15000000, off);  // every picture before it was shown
+    }
+    {
+        // Power-off on a vertical sync: an access ends just past it, and
+        // that picture is never taken.
+        options.power_off_ns = vga_timing::vsync_start_ns(5);
+        pc::machine m(options);
+        uint64_t pictures = 0;
+        m.add_sink([&](const pc::picture&) { ++pictures; });
+        EXPECT_EQ(pc::run_program(m, [] { for (;;) hw::in_byte(0x3DA); }), 3);
+        EXPECT_GE(m.now_ns(), options.power_off_ns);
+        EXPECT_LT(m.now_ns(), options.power_off_ns + 1000);
+        EXPECT_EQ(pictures, 5u);
+    }
+    {
+        // Inside an interrupt handler as well; the machine is left consistent.
+        pc::machine m(options);
+        static void (*const spin)() = [] { for (;;) hw::in_byte(0x3DA); };
+        hw::set_vector(0x08, hw::interrupt_entry(spin));
+        EXPECT_EQ(pc::run_program(m, [] { for (;;) hw::idle(); }), 3);
+        EXPECT_TRUE(m.interrupts_enabled());
+        EXPECT_EQ(m.pic.isr, 0x01);  // the spinning handler never ended its interrupt
+    }
+}
+
+TEST(machine_test, run_program_returns_the_program_status) {
+    pc::machine m;
+    EXPECT_EQ(pc::run_program(m, [] { hw::end_process(1); }), 1);
+    EXPECT_EQ(pc::run_program(m, [] { hw::end_process(0); }), 0);
+    EXPECT_EQ(pc::run_program(m, [] { hw::end_process(255); }), 255);
+    EXPECT_EQ(pc::run_program(m, [] {}), 0);
+}
+
+TEST(machine_test, run_program_makes_the_machine_current) {
+    pc::machine a;
+    pc::machine b;
+    EXPECT_EQ(pc::machine::current(), &b);
+    pc::run_program(a, [&] { EXPECT_EQ(pc::machine::current(), &a); });
+    EXPECT_EQ(pc::machine::current(), &a);
+}
+
+TEST(machine_test, no_current_machine_is_an_error_not_a_crash) {
+    { pc::machine m; }
+    EXPECT_EQ(pc::machine::current(), nullptr);
+    EXPECT_THROW(hw::in_byte(0x60), std::logic_error);
+}
+
+TEST(machine_test, console_heap_and_options_reach_the_program) {
+    pc::machine_options options;
+    options.memory_bytes = 12345;
+    pc::machine m(options);
+    std::string console;
+    m.set_console([&](const char* text, std::size_t length) { console.append(text, length); });
+    hw::console_write("Needs a VGA.\n");
+    hw::console_write("");
+    EXPECT_EQ(console, "Needs a VGA.\n");
+    uint8_t* start = nullptr;
+    uint32_t size = 0;
+    hw::heap_area(&start, &size);
+    EXPECT_EQ(size, 12345u);
+    ASSERT_NE(start, nullptr);
+    std::memset(start, 0xAA, size);  // all of it is the program's
+    EXPECT_EQ(m.options().memory_bytes, 12345u);
+}
+
+// The BIOS's own handlers run while the vector table points at them.
+
+void COUNTING_TIMER_HANDLER() {
+    hw::out_byte(0x20, 0x20);
+}
+
+TEST(machine_test, bios_time_of_day_stands_still_under_the_program_handler) {
+    pc::machine m;
+    EXPECT_EQ(hw::get_vector(0x08), 0xF000FEA5u);
+    auto idle_until = [&](uint64_t t) { while (m.now_ns() < t) hw::idle(); };
+    idle_until(clocks_ns(10 * 65536));
+    EXPECT_EQ(m.bios.timer_ticks, 10u);
+    const uint32_t bios_vector = hw::get_vector(0x08);
+    hw::set_vector(0x08, hw::interrupt_entry(COUNTING_TIMER_HANDLER));
+    idle_until(clocks_ns(30 * 65536));
+    EXPECT_EQ(m.bios.timer_ticks, 10u);
+    EXPECT_EQ(m.pic.isr, 0);  // the program's handler ended its interrupts
+    hw::set_vector(0x08, bios_vector);
+    idle_until(clocks_ns(35 * 65536));
+    EXPECT_EQ(m.bios.timer_ticks, 15u);
+}
+
+TEST(machine_test, bios_time_of_day_passes_midnight) {
+    pc::machine m;
+    m.bios.timer_ticks = pc::bios_data::ticks_per_day - 1;
+    while (m.bios.timer_ticks != 0) hw::idle();
+    EXPECT_TRUE(m.bios.midnight);
+}
+
+std::vector<uint8_t> program_keys;
+
+void PROGRAM_KEYBOARD_HANDLER() {
+    program_keys.push_back(hw::in_byte(0x60));
+    const uint8_t control = hw::in_byte(0x61);
+    hw::out_byte(0x61, control | 0x80);
+    hw::out_byte(0x61, control);
+    hw::out_byte(0x20, 0x20);
+}
+
+TEST(machine_test, keys_reach_the_bios_buffer_until_the_program_handler_takes_them) {
+    pc::machine m;
+    EXPECT_EQ(hw::get_vector(0x09), 0xF000E987u);
+    program_keys.clear();
+    auto keys_now = [&](std::vector<uint8_t> bytes) {
+        const uint64_t arrival = m.now_ns() + 1000000;
+        for (uint8_t b : bytes) m.key_at(arrival, b);
+        while (m.now_ns() <= arrival) hw::idle();
+    };
+    keys_now({0x1E, 0x9E});
+    EXPECT_EQ(std::vector<uint8_t>(m.bios.keyboard_buffer.begin(), m.bios.keyboard_buffer.end()),
+              (std::vector<uint8_t>{0x1E, 0x9E}));
+    const uint32_t bios_vector = hw::get_vector(0x09);
+    hw::set_vector(0x09, hw::interrupt_entry(PROGRAM_KEYBOARD_HANDLER));
+    keys_now({0x01, 0x81});
+    EXPECT_EQ(m.bios.keyboard_buffer.size(), 2u);
+    EXPECT_EQ(program_keys, (std::vector<uint8_t>{0x01, 0x81}));
+    hw::set_vector(0x09, bios_vector);
+    keys_now(std::vector<uint8_t>(20, 0x39));
+    EXPECT_EQ(m.bios.keyboard_buffer.size(), pc::bios_data::keyboard_buffer_size);  // full: the rest dropped
+    EXPECT_EQ(m.keyboard.waiting.size(), 0u);
+}
+
+void FIRST_HANDLER() {}
+void SECOND_HANDLER() {}
+
+TEST(machine_test, interrupt_entries_are_stable_and_apart_from_the_bios) {
+    pc::machine m;
+    std::vector<uint32_t> bios_values(256);
+    for (int n = 0; n < 256; ++n) bios_values[n] = hw::get_vector(static_cast<uint8_t>(n));
+    const uint32_t first = hw::interrupt_entry(FIRST_HANDLER);
+    const uint32_t second = hw::interrupt_entry(SECOND_HANDLER);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(hw::interrupt_entry(FIRST_HANDLER), first);
+    for (uint32_t entry : {first, second})
+        EXPECT_EQ(std::count(bios_values.begin(), bios_values.end(), entry), 0) << std::hex << entry;
+}
+
+TEST(machine_test, same_inputs_give_the_same_run) {
+    auto run = [] {
+        pc::machine m;
+        std::vector<uint64_t> log;
+        m.add_sink([&](const pc::picture& p) { log.push_back(p.time_ns); });
+        m.key_at(7000000, 0x01);
+        hw::out_byte(0x43, 0x34);
+        hw::out_byte(0x40, 0xBC);
+        hw::out_byte(0x40, 0x40);
+        while (m.now_ns() < 100000000) {
+            hw::in_byte(0x3DA);
+            if (m.bios.timer_ticks & 1) hw::idle();
+            log.push_back(m.now_ns() ^ m.bios.timer_ticks);
+        }
+        return log;
+    };
+    EXPECT_EQ(run(), run());
+}
+
+}  // namespace
