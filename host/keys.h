@@ -1,0 +1,45 @@
+// Keys for the emulated keyboard: names and SDL keys to PC/XT scan code set 1
+// (make code; the break code is make | 80h), and the --keys script.
+// Only single-byte codes: the arrows and the editing keys are the XT keypad
+// codes, as an XT keyboard sends them, without the E0h prefix of later
+// keyboards.
+#ifndef HOST_KEYS_H
+#define HOST_KEYS_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// One byte that reaches the keyboard controller at a virtual time.
+struct key_event {
+    uint64_t time_ns;
+    uint8_t scan_code;
+
+    bool operator==(const key_event& other) const {
+        return time_ns == other.time_ns && scan_code == other.scan_code;
+    }
+};
+
+// How long a key of the script is held when it is only named ("esc@2.5").
+constexpr uint64_t key_tap_ns = 50000000;
+
+// Make code of a key name (case ignored): esc, enter, space, tab, backspace,
+// a-z, 0-9, f1-f12, up, down, left, right, home, end, pgup, pgdn, ins, del,
+// shift, ctrl, alt, minus, equals. 0 for an unknown name.
+uint8_t scan_code_of(std::string_view name);
+
+// The names scan_code_of knows, for the help text: two lines.
+const char* key_names_summary();
+
+// Reads a script "KEY@SECONDS,KEY+@SECONDS,KEY-@SECONDS": a named key is
+// pressed and released key_tap_ns later, "+" presses it only, "-" releases it
+// only. Appends the bytes in time order (the script's order among equal
+// times). On a fault returns false and says which item and why.
+bool parse_key_script(std::string_view script, std::vector<key_event>& events, std::string& error);
+
+}  // namespace host
+
+#endif
