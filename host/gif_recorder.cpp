@@ -1,0 +1,190 @@
+#include "host/gif_recorder.h"
+
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "host/colours.h"
+
+namespace host {
+
+namespace {
+
+constexpr int width = pc::picture::width;
+constexpr int height = pc::picture::height;
+constexpr uint32_t max_delay_cs = 65535;   // the 16-bit delay field
+
+// Rounded centiseconds of a time since the start of the file.
+uint64_t centiseconds(uint64_t ns) { return (ns + 5000000) / 10000000; }
+
+// Pixel aspect ratio field: 320x200 fills a 4:3 screen, so a pixel is 5/6 as
+// wide as it is tall; (5/6 * 64) - 15 = 38.
+constexpr GifByteType aspect_5_to_6 = 38;
+
+}  // namespace
+
+gif_recorder::~gif_recorder() {
+    if (gif_) EGifCloseFile(gif_, nullptr);
+    if (colours_) GifFreeMapObject(colours_);
+}
+
+bool gif_recorder::open(const std::string& path, std::string& error) {
+    path_ = path;
+    // Opened here rather than by giflib, which would make the file
+    // readable by its owner only.
+    int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (file < 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    int code = 0;
+    gif_ = EGifOpenFileHandle(file, &code);
+    if (!gif_) {
+        ::close(file);
+        error = "cannot write " + path + ": " + GifErrorString(code);
+        return false;
+    }
+    EGifSetGifVersion(gif_, true);
+    colours_ = GifMakeMapObject(256, nullptr);
+    return true;
+}
+
+void gif_recorder::fail(const char* what) {
+    if (!fault_.empty()) return;
+    int saved = errno;
+    fault_ = "cannot write " + path_ + ": " + what + " (" + GifErrorString(gif_->Error) +
+             (saved ? std::string(", ") + std::strerror(saved) : std::string()) + ")";
+}
+
+gif_recorder::rect gif_recorder::changed_area(const pc::picture& p) const {
+    bool colour_changed[256];
+    for (int i = 0; i < 256; ++i) {
+        colour_changed[i] = dac_to_8bit(p.dac[i * 3]) != dac_to_8bit(shown_->dac[i * 3]) ||
+                            dac_to_8bit(p.dac[i * 3 + 1]) != dac_to_8bit(shown_->dac[i * 3 + 1]) ||
+                            dac_to_8bit(p.dac[i * 3 + 2]) != dac_to_8bit(shown_->dac[i * 3 + 2]);
+    }
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* now = p.pixels + y * width;
+        const uint8_t* before = shown_->pixels + y * width;
+        for (int x = 0; x < width; ++x) {
+            if (now[x] != before[x] || colour_changed[now[x]]) {
+                if (x < left) left = x;
+                if (x > right) right = x;
+                if (top == height) top = y;
+                bottom = y;
+            }
+        }
+    }
+    rect area;
+    if (right >= 0) area = {left, top, right - left + 1, bottom - top + 1};
+    return area;
+}
+
+void gif_recorder::begin(const pc::picture& first) {
+    shown_ = std::make_unique<pc::picture>(first);
+    start_ns_ = pending_ns_ = first.time_ns;
+    pending_ = {0, 0, width, height};
+    frames_ = 1;
+    dac_to_rgb(first.dac, global_rgb_);
+    ColorMapObject* global = GifMakeMapObject(256, reinterpret_cast<const GifColorType*>(global_rgb_));
+    gif_->AspectByte = aspect_5_to_6;
+    if (EGifPutScreenDesc(gif_, width, height, 8, 0, global) == GIF_ERROR) fail("screen descriptor");
+    GifFreeMapObject(global);
+}
+
+void gif_recorder::add(const pc::picture& p) {
+    if (!gif_ || !fault_.empty()) return;
+    if (!shown_) {
+        begin(p);
+        return;
+    }
+    rect area = changed_area(p);
+    if (area.width == 0) return;   // looks the same: the pending frame lasts longer
+    flush_pending(p.time_ns);
+    *shown_ = p;
+    pending_ = area;
+    pending_ns_ = p.time_ns;
+    ++frames_;
+}
+
+// Writes the pending frame, which lasts until `until_ns`.
+void gif_recorder::flush_pending(uint64_t until_ns) {
+    uint64_t end_cs = until_ns > start_ns_ ? centiseconds(until_ns - start_ns_) : 0;
+    uint64_t delay = end_cs > written_cs_ ? end_cs - written_cs_ : 0;
+    written_cs_ += delay;
+    // A frame longer than the delay field allows continues in 1x1 frames
+    // that repeat a pixel.
+    uint32_t first = static_cast<uint32_t>(delay < max_delay_cs ? delay : max_delay_cs);
+    write_frame(pending_, first);
+    for (delay -= first; delay > 0 && fault_.empty();) {
+        uint32_t part = static_cast<uint32_t>(delay < max_delay_cs ? delay : max_delay_cs);
+        write_frame({0, 0, 1, 1}, part);
+        delay -= part;
+    }
+}
+
+void gif_recorder::write_frame(const rect& area, uint32_t delay_cs) {
+    if (!fault_.empty()) return;
+    errno = 0;
+    GraphicsControlBlock control;
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = static_cast<int>(delay_cs);
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    std::size_t length = EGifGCBToExtension(&control, extension);
+    if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) == GIF_ERROR) {
+        fail("frame timing");
+        return;
+    }
+
+    uint8_t rgb[256 * 3];
+    dac_to_rgb(shown_->dac, rgb);
+    ColorMapObject* local = nullptr;
+    if (std::memcmp(rgb, global_rgb_, sizeof rgb) != 0) {
+        std::memcpy(colours_->Colors, rgb, sizeof rgb);
+        local = colours_;
+    }
+    if (EGifPutImageDesc(gif_, area.x, area.y, area.width, area.height, false, local) == GIF_ERROR) {
+        fail("image descriptor");
+        return;
+    }
+    std::vector<GifPixelType> line(static_cast<std::size_t>(area.width));
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        std::memcpy(line.data(), shown_->pixels + y * width + area.x, line.size());
+        if (EGifPutLine(gif_, line.data(), area.width) == GIF_ERROR) {
+            fail("pixels");
+            return;
+        }
+    }
+}
+
+bool gif_recorder::finish(uint64_t end_ns, std::string& error) {
+    if (!gif_) return true;
+    if (fault_.empty()) {
+        if (!shown_) {
+            // The machine stopped before the first picture: the screen was
+            // black all along.
+            pc::picture black;
+            begin(black);
+        }
+        flush_pending(end_ns);
+    }
+    int code = 0;
+    errno = 0;
+    if (EGifCloseFile(gif_, &code) == GIF_ERROR && fault_.empty()) {
+        fault_ = "cannot write " + path_ + ": " + GifErrorString(code) +
+                 (errno ? std::string(" (") + std::strerror(errno) + ")" : std::string());
+    }
+    gif_ = nullptr;
+    if (fault_.empty()) return true;
+    error = fault_;
+    return false;
+}
+
+}  // namespace host

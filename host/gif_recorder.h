@@ -1,0 +1,71 @@
+// --record: every displayed picture into an animated GIF, lossless.
+// Each frame carries the exact colour indices; its colour table is the 256
+// DAC colours converted to 8 bits (the global table when the DAC still holds
+// the first picture's colours, a local table otherwise). Successive pictures
+// that show the same indices in the same colours are merged into one frame.
+// A frame holds only the rectangle of pixels whose index or colour changed,
+// drawn over the previous frame (disposal "do not dispose"), which keeps the
+// file small and the composed picture exact.
+// Delays are centiseconds rounded from the cumulative virtual time since the
+// first picture, so the total duration is exact to 10 ms (a 70 Hz display
+// gives delays of 1 and 2).
+#ifndef HOST_GIF_RECORDER_H
+#define HOST_GIF_RECORDER_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "hw/pc/machine_types.h"
+
+struct GifFileType;
+struct ColorMapObject;
+
+namespace host {
+
+class gif_recorder {
+public:
+    gif_recorder() = default;
+    ~gif_recorder();
+    gif_recorder(const gif_recorder&) = delete;
+    gif_recorder& operator=(const gif_recorder&) = delete;
+
+    // Creates the file; false with an error naming the file when it cannot.
+    bool open(const std::string& path, std::string& error);
+
+    // The sink: pictures in time order.
+    void add(const pc::picture& p);
+
+    // The machine stopped at `end_ns`: writes the last frame, which lasts
+    // until then, and closes the file. False with the first write error.
+    bool finish(uint64_t end_ns, std::string& error);
+
+    // Frames started so far (merged pictures count once).
+    uint64_t frames() const { return frames_; }
+
+private:
+    struct rect {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    rect changed_area(const pc::picture& p) const;
+    void begin(const pc::picture& first);
+    void flush_pending(uint64_t until_ns);
+    void write_frame(const rect& area, uint32_t delay_cs);
+    void fail(const char* what);
+
+    GifFileType* gif_ = nullptr;
+    std::string path_;
+    std::string fault_;                      // the first write fault; writing stops there
+    std::unique_ptr<pc::picture> shown_;     // the latest distinct picture
+    rect pending_;                           // its area, written when its delay is known
+    uint64_t start_ns_ = 0;                  // time of the first picture: time 0 of the file
+    uint64_t pending_ns_ = 0;                // when the pending frame appeared
+    uint64_t written_cs_ = 0;                // sum of the delays written so far
+    uint64_t frames_ = 0;
+    uint8_t global_rgb_[256 * 3] = {};
+    ColorMapObject* colours_ = nullptr;      // scratch table for local colour tables
+};
+
+}  // namespace host
+
+#endif

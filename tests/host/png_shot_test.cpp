@@ -1,0 +1,82 @@
+// PNG pictures, read back with libpng: 8-bit indexed, the 256 DAC colours as
+// palette, every index as scanned out; screenshots take the next free name.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "decode.h"
+#include "host/colours.h"
+#include "host/png_shot.h"
+#include "temp_dir.h"
+
+namespace {
+
+constexpr int width = pc::picture::width;
+constexpr int height = pc::picture::height;
+
+pc::picture sample() {
+    pc::picture p;
+    for (int i = 0; i < width * height; ++i) p.pixels[i] = static_cast<uint8_t>(i % 251 + i / width);
+    for (int i = 0; i < 256 * 3; ++i) p.dac[i] = static_cast<uint8_t>((i * 5) % 64);
+    return p;
+}
+
+void expect_png_of(const std::string& path, const pc::picture& p) {
+    test::png_file png = test::decode_png(path);
+    EXPECT_EQ(png.width, width);
+    EXPECT_EQ(png.height, height);
+    EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(png.bit_depth, 8);
+    ASSERT_EQ(png.palette.size(), 256u * 3);
+    for (int i = 0; i < 256 * 3; ++i) EXPECT_EQ(png.palette[i], host::dac_to_8bit(p.dac[i])) << "palette byte " << i;
+    ASSERT_EQ(png.indices.size(), static_cast<std::size_t>(width * height));
+    EXPECT_TRUE(std::equal(png.indices.begin(), png.indices.end(), p.pixels));
+}
+
+TEST(dac_colours, become_8_bits_by_repeating_the_top_bits) {
+    EXPECT_EQ(host::dac_to_8bit(0), 0);
+    EXPECT_EQ(host::dac_to_8bit(1), 4);
+    EXPECT_EQ(host::dac_to_8bit(32), 130);
+    EXPECT_EQ(host::dac_to_8bit(63), 255);
+}
+
+TEST(png_shot, keeps_palette_and_indices) {
+    test::temp_dir dir;
+    pc::picture p = sample();
+    std::string error;
+    ASSERT_TRUE(host::write_png(dir.file("shot.png"), p, error)) << error;
+    expect_png_of(dir.file("shot.png"), p);
+}
+
+TEST(png_shot, a_file_that_cannot_be_made_is_named) {
+    test::temp_dir dir;
+    std::string path = dir.file("missing/shot.png");
+    std::string error;
+    EXPECT_FALSE(host::write_png(path, sample(), error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+}
+
+TEST(png_shot, screenshots_take_the_next_free_number_in_the_current_directory) {
+    test::temp_dir dir;
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    std::ofstream(dir.file("credits-001.png")) << "taken";
+
+    pc::picture p = sample();
+    std::string name, error;
+    bool saved = host::save_screenshot(p, name, error);
+    std::string second_name;
+    bool saved_again = host::save_screenshot(p, second_name, error);
+    std::filesystem::current_path(before);
+
+    ASSERT_TRUE(saved && saved_again) << error;
+    EXPECT_EQ(name, "credits-002.png");
+    EXPECT_EQ(second_name, "credits-003.png");
+    expect_png_of(dir.file(name), p);
+    EXPECT_EQ(std::filesystem::file_size(dir.file("credits-001.png")), 5u);
+}
+
+}  // namespace
