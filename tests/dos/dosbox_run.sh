@@ -251,9 +251,9 @@ for event in "${events[@]}"; do
         key)
             # Held for 100 ms: a program that polls the last scan code once a
             # frame would see only the release of a shorter press.
-            xdotool keydown --clearmodifiers "$argument"
+            xdotool keydown "$argument"
             sleep 0.1
-            xdotool keyup --clearmodifiers "$argument" ;;
+            xdotool keyup "$argument" ;;
         shot)
             before=$(ls "$work/capture" | wc -l)
             xdotool key --clearmodifiers ctrl+F5
