@@ -1,10 +1,11 @@
 // Checks the DOS backend and the run-time frame on a real (DOSBox) PC: static
 // constructors, start-up and exit tables in priority order, the BSS, the heap
 // area against the stack, interrupt entries (registers, private stack, a real
-// IRQ), the vector table, FLAGS, the DOS file services, console output and
-// the memory routines. It prints one line per failed check and ends with the
-// number of failures as its exit status. Its exit routines write EXIT.TXT
-// with the order they ran in; the test checks that file and the output.
+// IRQ), the vector table, FLAGS, the DOS file services, console output, the
+// memory routines and the video window's wrap. It prints one line per failed
+// check and ends with the number of failures as its exit status. Its exit
+// routines write EXIT.TXT with the order they ran in; the test checks that
+// file and the output.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -342,6 +343,42 @@ void check_memory()
     check(direction == 0, "the direction flag is clear after memmove");
 }
 
+// --- the video window ----------------------------------------------------------
+
+// Mode 13h unchained with all four planes written, so every byte written
+// reads back from plane 0. Checks that words and blocks wrap at the end of
+// the 64 KiB window: the word at FFFFh puts its high byte at offset 0.
+void check_video_window()
+{
+    hw::registers mode = {0x0013, 0, 0, 0};
+    hw::video_bios(mode);
+    hw::out_word(0x3C4, 0x0604);   // Sequencer Memory Mode: unchained
+    hw::out_word(0x3CE, 0x4005);   // Graphics Mode: 256 colours, write mode 0
+    hw::out_word(0x3CE, 0x0506);   // Miscellaneous: A000h, 64 KiB, graphics
+    hw::out_word(0x3C4, 0x0F02);   // Map Mask: all planes
+    hw::video_fill_words(0, 0, 0x8000);
+
+    hw::video_fill_words(0xFFFB, 0x2211, 4);   // FFFB..FFFF, then 0000..0002
+    static const uint8_t filled[] = {0x11, 0x22, 0x11, 0x22, 0x11, 0x22, 0x11, 0x22, 0x00};
+    static const uint16_t filled_at[] = {0xFFFB, 0xFFFC, 0xFFFD, 0xFFFE, 0xFFFF, 0x0000, 0x0001, 0x0002, 0x0003};
+    bool fill_wraps = true;
+    for (int i = 0; i < 9; ++i)
+        fill_wraps = fill_wraps && hw::video_read(filled_at[i]) == filled[i];
+    check(fill_wraps, "a word fill from an odd offset wraps at the window's end");
+
+    hw::video_write_word(0xFFFF, 0x4433);
+    check(hw::video_read(0xFFFF) == 0x33 && hw::video_read(0x0000) == 0x44,
+          "a word at FFFFh wraps its high byte to offset 0");
+
+    hw::video_copy_bytes(0x8000, 0xFFFE, 4);   // FFFE, FFFF, 0000, 0001
+    check(hw::video_read(0x8000) == 0x22 && hw::video_read(0x8001) == 0x33 &&
+              hw::video_read(0x8002) == 0x44 && hw::video_read(0x8003) == 0x11,
+          "a block copy reads across the window's end");
+
+    hw::registers text = {0x0003, 0, 0, 0};
+    hw::video_bios(text);
+}
+
 }  // namespace
 
 int main()
@@ -353,5 +390,6 @@ int main()
     check_flags();
     check_files();
     check_memory();
+    check_video_window();
     return failures;
 }
