@@ -1,45 +1,230 @@
-// The VGA of the emulated PC. (Declarations of the interface the machine
-// relies on; the register model fills this file.)
+// The VGA of the emulated PC, modelled at the register level after the IBM
+// VGA (IBM VGA technical reference; FreeVGA): 256 KiB in four planes with
+// their latches, Sequencer, Graphics Controller, CRT Controller, Attribute
+// Controller, DAC, Misc Output and Input Status 1, plus the video BIOS mode
+// sets 13h and 03h.
+//
+// Choices where the VGA leaves room, and limits:
+// - Chain 4 (Sequencer Memory Mode bit 3): CPU offset A reaches plane A AND 3
+//   at plane address A AND FFFCh, so four consecutive offsets share one plane
+//   address and mode 13h uses every fourth byte of each plane. In double-word
+//   scan-out the address counter is rotated left by two (MA14, MA15 into
+//   bits 0, 1), which reads exactly those bytes back.
+// - Odd/even (Memory Mode bit 2 clear for writes, Graphics Mode bit 4 set for
+//   reads): A0 selects the even (0, 2) or odd (1, 3) planes and the plane
+//   address is A AND FFFEh. The Misc Output page bit is not modelled.
+// - Registers hold the byte last written (the palette registers keep six
+//   bits, Horizontal Pixel Panning four); accessors use only the defined
+//   bits. An index past the end of a block reads 0 and takes no writes.
+// - The CPU sees only the window at A000h; it is decoded while the Graphics
+//   Controller memory map is 0 or 1. Otherwise (text mode's B800h map) reads
+//   return FFh without touching the latches and writes are lost.
+// - Display timing is fixed: the 400-line timing of modes 13h and 03h
+//   (vga_timing), whatever the CRTC timing registers hold.
+// - Scan-out gives a 320x200 picture only in the 256-colour mode (Attribute
+//   Mode Control bits 0 and 6): 80 character clocks of four pixels per line,
+//   the first 400 scan lines, every second one shown. It honours the start
+//   address (latched at vertical sync), byte and pixel panning, the offset,
+//   maximum scan line and scan doubling, line compare, byte/word/double-word
+//   addressing with the MA13/MA14 substitutions, the palette registers
+//   (each nibble of a pixel goes through them, as on the IBM VGA), the colour
+//   plane enable and the pel mask. Count-by-two and count-by-four are not
+//   modelled. In a text mode, a 16-colour mode, or while the picture is
+//   blanked (Attribute index bit 5 clear, or Sequencer screen off) every
+//   pixel is colour 0.
+// - The BIOS mode set clears all 256 KiB for mode 13h; for mode 03h it fills
+//   the text buffer with 0720h and loads no font.
 #ifndef PC_VGA_H
 #define PC_VGA_H
 
 #include <cstdint>
+#include <vector>
 
 #include "hw/pc/bus.h"
-#include "hw/pc/machine.h"
+#include "hw/pc/machine_types.h"
+#include "hw/pc/vga_registers.h"
 
 namespace pc {
 
 // Display timing of the 320x200 256-colour mode (400 scan lines): 31.469 kHz
-// lines, 449 lines a frame (70.086 Hz), vertical sync on lines 412-413.
+// lines, 449 lines a frame (70.086 Hz), vertical sync on lines 412-413. Line
+// n starts at ceil(n * 1e9 / 31469) ns, in exact integer arithmetic; line 0
+// (time 0) is the first displayed line of frame 0.
 struct vga_timing {
     static constexpr uint64_t line_hz = 31469;
     static constexpr uint32_t lines_per_frame = 449;
     static constexpr uint32_t vsync_first_line = 412;
     static constexpr uint32_t vsync_last_line = 413;
+    static constexpr uint32_t displayed_lines = 400;
+    // Start of line n counted from power-on.
+    static uint64_t line_start_ns(uint64_t line);
+    // The line that is being scanned at time t.
+    static uint64_t line_at(uint64_t t_ns);
     // Start of vertical sync of frame k (k = 0 is the first after power-on).
     static uint64_t vsync_start_ns(uint64_t frame);
     // End of that vertical sync (start of line 414).
     static uint64_t vsync_end_ns(uint64_t frame);
     // Input Status 1 bit 3 at time t.
     static bool in_vertical_retrace(uint64_t t_ns);
+    // Input Status 1 bit 0 at time t: outside the 400 displayed lines, or in
+    // the last 20 of the 100 character clocks of a line (80 are displayed).
+    static bool display_disabled(uint64_t t_ns);
+};
+
+// Sequencer, index 3C4h, data 3C5h.
+struct vga_sequencer {
+    uint8_t index = 0;
+    uint8_t reg[seq_reg::count] = {};
+    uint32_t map_mask32 = 0;              // the Map Mask, plane p in bits 8p..8p+7
+
+    uint8_t map_mask() const { return reg[seq_reg::map_mask] & 0x0F; }
+    bool chain4() const { return reg[seq_reg::memory_mode] & 0x08; }
+    bool odd_even_writes() const { return !(reg[seq_reg::memory_mode] & 0x04); }
+    bool screen_off() const { return reg[seq_reg::clocking_mode] & 0x20; }
+    // Stores a register (index 00h-04h) and what derives from it.
+    void set(uint8_t register_index, uint8_t value);
+};
+
+// Graphics Controller, index 3CEh, data 3CFh. The registers that act on all
+// four planes also live expanded to 32 bits (plane p in bits 8p..8p+7),
+// recomputed by set(), which is the only way to change a register.
+struct vga_graphics {
+    uint8_t index = 0;
+    uint8_t reg[gc_reg::count] = {};
+    uint32_t set_reset32 = 0;
+    uint32_t enable_set_reset32 = 0;
+    uint32_t colour_compare32 = 0;
+    uint32_t colour_dont_care32 = 0;
+    uint32_t bit_mask32 = 0;
+
+    uint8_t write_mode() const { return reg[gc_reg::mode] & 0x03; }
+    uint8_t read_mode() const { return (reg[gc_reg::mode] >> 3) & 0x01; }
+    bool odd_even_reads() const { return reg[gc_reg::mode] & 0x10; }
+    uint8_t rotate_count() const { return reg[gc_reg::data_rotate] & 0x07; }
+    uint8_t function() const { return (reg[gc_reg::data_rotate] >> 3) & 0x03; }
+    uint8_t read_map() const { return reg[gc_reg::read_map_select] & 0x03; }
+    uint8_t memory_map() const { return (reg[gc_reg::miscellaneous] >> 2) & 0x03; }
+    void set(uint8_t register_index, uint8_t value);
+};
+
+// The four plane bytes a CPU write of `data` produces in write modes 0-3
+// (rotate, set/reset, function, bit mask; Map Mask not yet applied).
+uint32_t vga_write_planes(uint32_t latch, uint8_t data, const vga_graphics& gc);
+// The byte a CPU read returns from freshly loaded latches: read mode 0 gives
+// `plane`'s byte, read mode 1 the colour compare.
+uint8_t vga_read_result(uint32_t latch, uint8_t plane, const vga_graphics& gc);
+
+// CRT Controller, index 3D4h, data 3D5h (3B4h/3B5h in the monochrome decode).
+struct vga_crtc {
+    uint8_t index = 0;
+    uint8_t reg[crtc_reg::count] = {};
+
+    uint16_t start_address() const {
+        return static_cast<uint16_t>(reg[crtc_reg::start_address_high] << 8 | reg[crtc_reg::start_address_low]);
+    }
+    uint16_t line_compare() const {
+        return static_cast<uint16_t>(reg[crtc_reg::line_compare] | (reg[crtc_reg::overflow] & 0x10) << 4 |
+                                     (reg[crtc_reg::maximum_scan_line] & 0x40) << 3);
+    }
+    bool write_protected() const { return reg[crtc_reg::vertical_retrace_end] & 0x80; }
+    // Stores a register; while protected, 00h-06h keep their value and 07h
+    // takes only bit 4 (line compare bit 8).
+    void set(uint8_t register_index, uint8_t value);
+    // The plane address the display fetches for address counter `ma` on row
+    // scan line `row_scan`: byte, word or double-word mapping, then the
+    // MA13/MA14 substitutions of Mode Control bits 0 and 1.
+    uint16_t display_address(uint16_t ma, uint8_t row_scan) const;
+};
+
+// Attribute Controller at 3C0h (index and data through one flip-flop) and
+// 3C1h (read data). Reading Input Status 1 puts the flip-flop in the index
+// state.
+struct vga_attribute {
+    uint8_t index = 0;                    // bits 0-4 register, bit 5 palette address source
+    bool data_next = false;               // the flip-flop: the next 3C0h write is data
+    uint8_t reg[ac_reg::count] = {};
+
+    bool palette_source() const { return index & ac_reg::palette_address_source; }
+    // One write to 3C0h. Palette registers take data only while the palette
+    // address source is 0.
+    void write(uint8_t value);
+    uint8_t read_data() const { return (index & 0x1F) < ac_reg::count ? reg[index & 0x1F] : 0; }
+};
+
+// The DAC: 256 colours of three 6-bit components, reached through a read
+// index (3C7h), a write index (3C8h) and three-byte cycles on 3C9h that
+// advance the index after the blue byte. Setting one index moves the other
+// as the single address register of the VGA's DAC does: 3C7h <- n makes the
+// write index n+1, 3C8h <- n makes the read index n-1.
+struct vga_dac {
+    uint8_t colour[256][3] = {};          // r, g, b, each 0-63
+    uint8_t pel_mask = 0xFF;              // ANDed with every index the display sends
+    uint8_t read_index = 0;
+    uint8_t write_index = 0;
+    uint8_t cycle = 0;                    // 0 red, 1 green, 2 blue: the next data access
+    bool reading = false;                 // 3C7h was written last (DAC state 3)
+    uint8_t pending[3] = {};              // the bytes of the write cycle under way
+
+    void set_read_index(uint8_t value);
+    void set_write_index(uint8_t value);
+    uint8_t read_data();
+    // The entry is stored when its blue byte arrives.
+    void write_data(uint8_t value);
 };
 
 struct vga {
-    // Registers ports 3C0h-3CFh, 3D4h/3D5h and 3DAh (Input Status 1 reads
-    // the clock).
+    static constexpr uint32_t plane_size = 65536;
+
+    // Power-on: the state a VGA BIOS leaves after its self-test, mode 03h.
+    vga();
+
+    // Four planes of 64 KiB, the four bytes of one plane address in one word:
+    // plane p in bits 8p..8p+7.
+    std::vector<uint32_t> memory;
+    uint32_t latch = 0;                   // same layout, loaded by every CPU read
+    uint8_t misc_output = 0;              // bit 0: CRTC at 3Dxh (else 3Bxh)
+    vga_sequencer sequencer;
+    vga_graphics graphics;
+    vga_crtc crtc;
+    vga_attribute attribute;
+    vga_dac dac;
+    uint16_t display_start = 0;           // CRTC start address as latched at the last vertical sync
+
+    // Registers ports 3C0h-3CFh, 3B4h/3B5h, 3BAh, 3D4h/3D5h and 3DAh (Input
+    // Status 1 reads the clock). The bus keeps pointers to this object, which
+    // must then stay where it is.
     void map_ports(port_bus& bus, const virtual_clock& clock);
+    // One port access as the bus delivers it; a port the VGA does not answer
+    // reads FFh.
+    uint8_t read_port(uint16_t port, uint64_t now_ns);
+    void write_port(uint16_t port, uint8_t value);
 
     // CPU access to the window at A000h (offset within the 64 KiB window).
     uint8_t read_memory(uint16_t offset);
     void write_memory(uint16_t offset, uint8_t value);
 
     // Start of vertical sync: latch the CRTC start address, then scan out the
-    // displayed picture and the DAC colours.
+    // displayed picture and the DAC colours: out.dac[i] is the colour shown
+    // for index i, the DAC entry (i AND pel mask). Leaves time_ns and number
+    // to the caller.
     void vertical_sync(picture& out);
 
     // Video BIOS services (interrupt 10h) that touch the adapter.
-    void bios_set_mode(uint8_t mode);                 // 13h or 03h, as a VGA BIOS leaves them
+    // Mode set (AH=00h): 13h or 03h, as a VGA BIOS leaves them; bit 7 keeps
+    // video memory. Other modes change nothing.
+    void bios_set_mode(uint8_t mode);
+    // AX=1007h, read palette register: Attribute Controller register `index`
+    // for BH. Valid for 00h-14h; the BIOS leaves BH unchanged for a larger BL.
+    uint8_t attribute_palette(uint8_t index) const;
+
+    uint8_t plane_byte(int plane, uint16_t address) const {
+        return static_cast<uint8_t>(memory[address] >> (8 * plane));
+    }
+
+private:
+    bool crtc_decoded(uint16_t port) const;
+    bool window_decoded() const { return graphics.memory_map() <= 1; }
+    void scan_out(picture& out) const;
 };
 
 }  // namespace pc

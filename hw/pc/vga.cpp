@@ -1,0 +1,390 @@
+// The emulated VGA: its ports, the CPU's path to the planes through the
+// latches and the Graphics Controller, the display timing, and scan-out of
+// the 256-colour picture. The BIOS services are in vga_bios.cpp.
+#include "hw/pc/vga.h"
+
+#include <cstring>
+
+namespace pc {
+
+namespace {
+
+constexpr uint64_t ns_per_second = 1000000000;
+
+// Character clocks of one line, and how many of them are displayed.
+constexpr uint64_t character_clocks_per_line = 100;
+constexpr uint64_t displayed_character_clocks = 80;
+
+// Picture columns come from this many character clocks of four pixels.
+constexpr unsigned fetches_per_row = picture::width / 4;
+
+// Bit p of a nibble becomes FFh in plane p.
+constexpr uint32_t expand_nibble(uint8_t nibble) {
+    return (nibble & 1 ? 0x000000FFu : 0u) | (nibble & 2 ? 0x0000FF00u : 0u) | (nibble & 4 ? 0x00FF0000u : 0u) |
+           (nibble & 8 ? 0xFF000000u : 0u);
+}
+
+// The same byte in all four planes.
+constexpr uint32_t replicate(uint8_t byte) {
+    return byte * 0x01010101u;
+}
+
+constexpr uint8_t rotate_right(uint8_t value, unsigned count) {
+    return count == 0 ? value : static_cast<uint8_t>(value >> count | value << (8 - count));
+}
+
+// The CRTC's mapping from address counter to plane address, decoded once:
+// rotate left by 0 (byte), 1 (word) or 2 (double word), the bits rotated
+// out coming back at the bottom (word mode: MA13 or MA15), then bits 13
+// and 14 replaced by row scan bits 0 and 1 unless Mode Control bits 0, 1.
+struct address_mapping {
+    unsigned shift;
+    unsigned low_source;
+    uint32_t low_mask;
+    uint32_t keep;
+
+    explicit address_mapping(const uint8_t* reg) {
+        const uint8_t control = reg[crtc_reg::mode_control];
+        if (reg[crtc_reg::underline_location] & 0x40) {
+            shift = 2, low_source = 14, low_mask = 0x3;
+        } else if (control & 0x40) {
+            shift = 0, low_source = 0, low_mask = 0x0;
+        } else {
+            shift = 1, low_source = control & 0x20 ? 15 : 13, low_mask = 0x1;
+        }
+        keep = 0xFFFF & ~(control & 0x01 ? 0u : 0x2000u) & ~(control & 0x02 ? 0u : 0x4000u);
+    }
+    uint32_t row_bits(uint8_t row_scan) const { return (row_scan & 3u) << 13 & ~keep; }
+    uint16_t operator()(uint16_t ma, uint32_t row_bits) const {
+        return static_cast<uint16_t>(((static_cast<uint32_t>(ma) << shift | (ma >> low_source & low_mask)) & keep) |
+                                     row_bits);
+    }
+};
+
+}  // namespace
+
+uint64_t vga_timing::line_start_ns(uint64_t line) {
+    const uint64_t seconds = line / line_hz;
+    const uint64_t rest = line % line_hz;
+    return seconds * ns_per_second + (rest * ns_per_second + line_hz - 1) / line_hz;
+}
+
+uint64_t vga_timing::line_at(uint64_t t_ns) {
+    const uint64_t seconds = t_ns / ns_per_second;
+    const uint64_t rest = t_ns % ns_per_second;
+    return seconds * line_hz + rest * line_hz / ns_per_second;
+}
+
+uint64_t vga_timing::vsync_start_ns(uint64_t frame) {
+    return line_start_ns(frame * lines_per_frame + vsync_first_line);
+}
+
+uint64_t vga_timing::vsync_end_ns(uint64_t frame) {
+    return line_start_ns(frame * lines_per_frame + vsync_last_line + 1);
+}
+
+bool vga_timing::in_vertical_retrace(uint64_t t_ns) {
+    const uint64_t line = line_at(t_ns) % lines_per_frame;
+    return line >= vsync_first_line && line <= vsync_last_line;
+}
+
+bool vga_timing::display_disabled(uint64_t t_ns) {
+    const uint64_t line = line_at(t_ns);
+    if (line % lines_per_frame >= displayed_lines) return true;
+    const uint64_t start = line_start_ns(line);
+    const uint64_t length = line_start_ns(line + 1) - start;
+    return (t_ns - start) * character_clocks_per_line >= length * displayed_character_clocks;
+}
+
+void vga_sequencer::set(uint8_t register_index, uint8_t value) {
+    if (register_index >= seq_reg::count) return;
+    reg[register_index] = value;
+    map_mask32 = expand_nibble(map_mask());
+}
+
+void vga_graphics::set(uint8_t register_index, uint8_t value) {
+    if (register_index >= gc_reg::count) return;
+    reg[register_index] = value;
+    set_reset32 = expand_nibble(reg[gc_reg::set_reset] & 0x0F);
+    enable_set_reset32 = expand_nibble(reg[gc_reg::enable_set_reset] & 0x0F);
+    colour_compare32 = expand_nibble(reg[gc_reg::colour_compare] & 0x0F);
+    colour_dont_care32 = expand_nibble(reg[gc_reg::colour_dont_care] & 0x0F);
+    bit_mask32 = replicate(reg[gc_reg::bit_mask]);
+}
+
+uint32_t vga_write_planes(uint32_t latch, uint8_t data, const vga_graphics& gc) {
+    uint32_t source;
+    uint32_t mask = gc.bit_mask32;
+    switch (gc.write_mode()) {
+    case 0:
+        source = replicate(rotate_right(data, gc.rotate_count()));
+        source = (source & ~gc.enable_set_reset32) | (gc.set_reset32 & gc.enable_set_reset32);
+        break;
+    case 1:
+        return latch;
+    case 2:
+        source = expand_nibble(data & 0x0F);
+        break;
+    default:
+        source = gc.set_reset32;
+        mask &= replicate(rotate_right(data, gc.rotate_count()));
+        break;
+    }
+    switch (gc.function()) {
+    case 1: source &= latch; break;
+    case 2: source |= latch; break;
+    case 3: source ^= latch; break;
+    default: break;
+    }
+    return (source & mask) | (latch & ~mask);
+}
+
+uint8_t vga_read_result(uint32_t latch, uint8_t plane, const vga_graphics& gc) {
+    if (gc.read_mode() == 0) return static_cast<uint8_t>(latch >> (8 * plane));
+    const uint32_t differ = (latch ^ gc.colour_compare32) & gc.colour_dont_care32;
+    const uint32_t folded = differ | differ >> 16;
+    return static_cast<uint8_t>(~(folded | folded >> 8));
+}
+
+void vga_crtc::set(uint8_t register_index, uint8_t value) {
+    if (register_index >= crtc_reg::count) return;
+    if (write_protected() && register_index <= crtc_reg::overflow) {
+        if (register_index == crtc_reg::overflow)
+            reg[register_index] = static_cast<uint8_t>((reg[register_index] & ~0x10) | (value & 0x10));
+        return;
+    }
+    reg[register_index] = value;
+}
+
+uint16_t vga_crtc::display_address(uint16_t ma, uint8_t row_scan) const {
+    const address_mapping mapping(reg);
+    return mapping(ma, mapping.row_bits(row_scan));
+}
+
+void vga_attribute::write(uint8_t value) {
+    if (!data_next) {
+        index = value & 0x3F;
+        data_next = true;
+        return;
+    }
+    data_next = false;
+    const uint8_t target = index & 0x1F;
+    if (target < ac_reg::palette_count) {
+        if (!palette_source()) reg[target] = value & 0x3F;
+    } else if (target == ac_reg::horizontal_panning) {
+        reg[target] = value & 0x0F;
+    } else if (target < ac_reg::count) {
+        reg[target] = value;
+    }
+}
+
+void vga_dac::set_read_index(uint8_t value) {
+    read_index = value;
+    write_index = static_cast<uint8_t>(value + 1);
+    cycle = 0;
+    reading = true;
+}
+
+void vga_dac::set_write_index(uint8_t value) {
+    write_index = value;
+    read_index = static_cast<uint8_t>(value - 1);
+    cycle = 0;
+    reading = false;
+}
+
+uint8_t vga_dac::read_data() {
+    const uint8_t value = colour[read_index][cycle];
+    if (++cycle == 3) {
+        cycle = 0;
+        ++read_index;
+    }
+    return value;
+}
+
+void vga_dac::write_data(uint8_t value) {
+    pending[cycle] = value & 0x3F;
+    if (++cycle == 3) {
+        std::memcpy(colour[write_index], pending, 3);
+        cycle = 0;
+        ++write_index;
+    }
+}
+
+vga::vga() : memory(plane_size, 0) {
+    bios_set_mode(0x03);
+}
+
+void vga::map_ports(port_bus& bus, const virtual_clock& clock) {
+    const virtual_clock* time = &clock;
+    const port_bus::reader reader = [this, time](uint16_t port) { return read_port(port, time->now_ns); };
+    const port_bus::writer writer = [this](uint16_t port, uint8_t value) { write_port(port, value); };
+    bus.map(vga_port::attribute_index, vga_port::graphics_data, reader, writer);
+    bus.map(vga_port::crtc_index_mono, vga_port::crtc_data_mono, reader, writer);
+    bus.map(vga_port::input_status_1_mono, vga_port::input_status_1_mono, reader, writer);
+    bus.map(vga_port::crtc_index, vga_port::crtc_data, reader, writer);
+    bus.map(vga_port::input_status_1, vga_port::input_status_1, reader, writer);
+}
+
+bool vga::crtc_decoded(uint16_t port) const {
+    const bool colour_decode = misc_output & 0x01;
+    return (port & 0xFFF0) == 0x3D0 ? colour_decode : !colour_decode;
+}
+
+uint8_t vga::read_port(uint16_t port, uint64_t now_ns) {
+    switch (port) {
+    case vga_port::attribute_index: return attribute.index;
+    case vga_port::attribute_read: return attribute.read_data();
+    case vga_port::sequencer_index: return sequencer.index;
+    case vga_port::sequencer_data: return sequencer.index < seq_reg::count ? sequencer.reg[sequencer.index] : 0;
+    case vga_port::dac_pel_mask: return dac.pel_mask;
+    case vga_port::dac_read_index: return dac.reading ? 0x03 : 0x00;
+    case vga_port::dac_write_index: return dac.write_index;
+    case vga_port::dac_data: return dac.read_data();
+    case vga_port::misc_output_read: return misc_output;
+    case vga_port::graphics_index: return graphics.index;
+    case vga_port::graphics_data: return graphics.index < gc_reg::count ? graphics.reg[graphics.index] : 0;
+    case vga_port::crtc_index:
+    case vga_port::crtc_index_mono:
+        return crtc_decoded(port) ? crtc.index : 0xFF;
+    case vga_port::crtc_data:
+    case vga_port::crtc_data_mono:
+        if (!crtc_decoded(port)) return 0xFF;
+        return crtc.index < crtc_reg::count ? crtc.reg[crtc.index] : 0;
+    case vga_port::input_status_1:
+    case vga_port::input_status_1_mono:
+        if (!crtc_decoded(port)) return 0xFF;
+        attribute.data_next = false;
+        return static_cast<uint8_t>((vga_timing::in_vertical_retrace(now_ns) ? 0x08 : 0x00) |
+                                    (vga_timing::display_disabled(now_ns) ? 0x01 : 0x00));
+    default: return 0xFF;
+    }
+}
+
+void vga::write_port(uint16_t port, uint8_t value) {
+    switch (port) {
+    case vga_port::attribute_index: attribute.write(value); break;
+    case vga_port::misc_output_write: misc_output = value; break;
+    case vga_port::sequencer_index: sequencer.index = value; break;
+    case vga_port::sequencer_data: sequencer.set(sequencer.index, value); break;
+    case vga_port::dac_pel_mask: dac.pel_mask = value; break;
+    case vga_port::dac_read_index: dac.set_read_index(value); break;
+    case vga_port::dac_write_index: dac.set_write_index(value); break;
+    case vga_port::dac_data: dac.write_data(value); break;
+    case vga_port::graphics_index: graphics.index = value; break;
+    case vga_port::graphics_data: graphics.set(graphics.index, value); break;
+    case vga_port::crtc_index:
+    case vga_port::crtc_index_mono:
+        if (crtc_decoded(port)) crtc.index = value;
+        break;
+    case vga_port::crtc_data:
+    case vga_port::crtc_data_mono:
+        if (crtc_decoded(port)) crtc.set(crtc.index, value);
+        break;
+    default: break;
+    }
+}
+
+uint8_t vga::read_memory(uint16_t offset) {
+    if (!window_decoded()) return 0xFF;
+    uint16_t address = offset;
+    uint8_t plane = graphics.read_map();
+    if (sequencer.chain4()) {
+        plane = offset & 0x03;
+        address = offset & 0xFFFC;
+    } else if (graphics.odd_even_reads()) {
+        plane = static_cast<uint8_t>((plane & 0x02) | (offset & 0x01));
+        address = offset & 0xFFFE;
+    }
+    latch = memory[address];
+    return vga_read_result(latch, plane, graphics);
+}
+
+void vga::write_memory(uint16_t offset, uint8_t value) {
+    if (!window_decoded()) return;
+    uint16_t address = offset;
+    uint32_t enabled = sequencer.map_mask32;
+    if (sequencer.chain4()) {
+        enabled &= expand_nibble(static_cast<uint8_t>(1u << (offset & 0x03)));
+        address = offset & 0xFFFC;
+    } else if (sequencer.odd_even_writes()) {
+        enabled &= expand_nibble(offset & 0x01 ? 0x0A : 0x05);
+        address = offset & 0xFFFE;
+    }
+    uint32_t& cell = memory[address];
+    cell = (cell & ~enabled) | (vga_write_planes(latch, value, graphics) & enabled);
+}
+
+void vga::vertical_sync(picture& out) {
+    display_start = crtc.start_address();
+    for (unsigned i = 0; i < 256; ++i) std::memcpy(out.dac + 3 * i, dac.colour[i & dac.pel_mask], 3);
+    scan_out(out);
+}
+
+void vga::scan_out(picture& out) const {
+    const uint8_t mode = attribute.reg[ac_reg::mode_control];
+    const bool graphics_8_bit = (mode & 0x41) == 0x41;
+    if (!graphics_8_bit || !attribute.palette_source() || sequencer.screen_off()) {
+        std::memset(out.pixels, 0, sizeof out.pixels);
+        return;
+    }
+
+    // A pixel's two nibbles each go through the palette registers (their low
+    // four bits), after the colour plane enable.
+    uint8_t colour[256];
+    const uint8_t planes = attribute.reg[ac_reg::colour_plane_enable] & 0x0F;
+    bool unchanged = true;
+    for (unsigned p = 0; p < 256; ++p) {
+        colour[p] = static_cast<uint8_t>((attribute.reg[(p >> 4) & planes] & 0x0F) << 4 |
+                                         (attribute.reg[p & planes] & 0x0F));
+        unchanged = unchanged && colour[p] == p;
+    }
+
+    const uint8_t preset = crtc.reg[crtc_reg::preset_row_scan];
+    const uint8_t maximum_scan = crtc.reg[crtc_reg::maximum_scan_line] & 0x1F;
+    const bool doubling = crtc.reg[crtc_reg::maximum_scan_line] & 0x80;
+    const uint16_t row_step = static_cast<uint16_t>(crtc.reg[crtc_reg::offset] * 2);
+    const uint16_t compare = crtc.line_compare();
+    uint16_t row_start = static_cast<uint16_t>(display_start + ((preset >> 5) & 0x03));
+    uint8_t row_scan = preset & 0x1F;
+    unsigned panning = (attribute.reg[ac_reg::horizontal_panning] & 0x07) >> 1;
+    bool repeated = false;
+
+    const address_mapping address(crtc.reg);
+    uint8_t fetched[(fetches_per_row + 1) * 4];
+    for (unsigned line = 0; line < vga_timing::displayed_lines; ++line) {
+        if (line % 2 == 0) {
+            const uint32_t row_bits = address.row_bits(row_scan);
+            for (unsigned c = 0; c <= fetches_per_row; ++c) {
+                const uint32_t planes_at = memory[address(static_cast<uint16_t>(row_start + c), row_bits)];
+                fetched[4 * c + 0] = static_cast<uint8_t>(planes_at);
+                fetched[4 * c + 1] = static_cast<uint8_t>(planes_at >> 8);
+                fetched[4 * c + 2] = static_cast<uint8_t>(planes_at >> 16);
+                fetched[4 * c + 3] = static_cast<uint8_t>(planes_at >> 24);
+            }
+            uint8_t* row = out.pixels + line / 2 * picture::width;
+            if (unchanged)
+                std::memcpy(row, fetched + panning, picture::width);
+            else
+                for (unsigned x = 0; x < picture::width; ++x) row[x] = colour[fetched[x + panning]];
+        }
+        if (line == compare) {
+            row_start = 0;
+            row_scan = 0;
+            repeated = false;
+            if (mode & 0x20) panning = 0;
+            continue;
+        }
+        if (doubling) {
+            repeated = !repeated;
+            if (repeated) continue;
+        }
+        if (row_scan == maximum_scan) {
+            row_scan = 0;
+            row_start = static_cast<uint16_t>(row_start + row_step);
+        } else {
+            row_scan = static_cast<uint8_t>((row_scan + 1) & 0x1F);
+        }
+    }
+}
+
+}  // namespace pc
