@@ -14,6 +14,7 @@ interrupt_vector_table::interrupt_vector_table() {
 }
 
 uint32_t interrupt_entries::entry_for(handler h) {
+    if (!h) throw machine_error("interrupt entries: no handler given");
     size_t index = 0;
     while (index < handlers_.size() && handlers_[index] != h) ++index;
     if (index == handlers_.size()) {

@@ -35,6 +35,7 @@ public:
     static constexpr uint16_t spacing = 0x10;
 
     // The address of `h`'s entry; the same address every time for one h.
+    // A null handler throws machine_error.
     uint32_t entry_for(handler h);
 
     // The handler whose entry is at `address`, or null.

@@ -283,6 +283,7 @@ TEST(machine_test, interrupt_entries_are_stable_and_apart_from_the_bios) {
     EXPECT_EQ(hw::interrupt_entry(FIRST_HANDLER), first);
     for (uint32_t entry : {first, second})
         EXPECT_EQ(std::count(bios_values.begin(), bios_values.end(), entry), 0) << std::hex << entry;
+    EXPECT_THROW(hw::interrupt_entry(nullptr), pc::machine_error);
 }
 
 TEST(machine_test, same_inputs_give_the_same_run) {
