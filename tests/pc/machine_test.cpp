@@ -270,6 +270,48 @@ TEST(machine_test, keys_reach_the_bios_buffer_until_the_program_handler_takes_th
     EXPECT_EQ(m.keyboard.waiting.size(), 0u);
 }
 
+// The retrace-locked tick as the program makes it: the timer handler waits
+// for the vertical retrace and restarts a period slightly shorter than a
+// frame from there.
+std::vector<uint64_t> locked_ticks;
+
+void wait_for_retrace_start() {
+    while (!(hw::in_byte(0x3DA) & 0x08)) hw::idle();
+}
+
+void program_tick_period() {
+    hw::out_byte(0x43, 0x34);
+    hw::out_byte(0x40, 0xBC);
+    hw::out_byte(0x40, 0x40);
+}
+
+void RETRACE_TIMER_HANDLER() {
+    locked_ticks.push_back(pc::machine::current()->now_ns());
+    wait_for_retrace_start();
+    program_tick_period();
+    hw::out_byte(0x20, 0x20);
+}
+
+TEST(machine_test, retrace_locked_timer_ticks_once_per_frame) {
+    pc::machine m;
+    locked_ticks.clear();
+    hw::disable_interrupts();
+    hw::set_vector(0x08, hw::interrupt_entry(RETRACE_TIMER_HANDLER));
+    while (hw::in_byte(0x3DA) & 0x08) hw::idle();
+    wait_for_retrace_start();
+    program_tick_period();
+    hw::enable_interrupts();
+    std::vector<uint64_t> pictures;
+    m.add_sink([&](const pc::picture& p) { pictures.push_back(p.time_ns); });
+    while (pictures.size() < 200) hw::idle();
+    ASSERT_EQ(locked_ticks.size(), pictures.size());
+    for (size_t k = 0; k < pictures.size(); ++k) {
+        // Each tick comes shortly before the picture it waits for.
+        EXPECT_LT(locked_ticks[k], pictures[k]) << k;
+        EXPECT_GT(locked_ticks[k] + 500000, pictures[k]) << k;
+    }
+}
+
 void FIRST_HANDLER() {}
 void SECOND_HANDLER() {}
 
