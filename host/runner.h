@@ -1,0 +1,28 @@
+// Sets up the machine the options describe, attaches the window and the
+// recorders, runs the program and reports how it ended.
+#ifndef HOST_RUNNER_H
+#define HOST_RUNNER_H
+
+#include <cstdint>
+#include <functional>
+
+#include "host/options.h"
+
+namespace host {
+
+// Exit statuses of the Linux program besides the DOS program's own 0 and 1.
+constexpr int status_machine_error = 2;
+constexpr int status_powered_off = 3;
+
+// Runs `program` (normally rt::start_program(program_main)) on the machine
+// `o` describes and returns the exit status.
+int run(const options& o, const std::function<void()>& program);
+
+// The whole command line: --help, a bad option (one line on stderr, status
+// 2) or the run. `default_memory_bytes` is the DOS program's heap.
+int run_command_line(int argc, const char* const* argv, const std::function<void()>& program,
+                     uint32_t default_memory_bytes);
+
+}  // namespace host
+
+#endif

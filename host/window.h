@@ -1,0 +1,61 @@
+// The SDL2 window: shows each displayed picture at 4:3 with sharp (nearest)
+// scaling, letterboxed in whatever size the window has, and turns the host's
+// keyboard into scan code bytes for the machine.
+// Keys: Esc and every other mapped key go to the machine as they are pressed
+// and released (held for at least 50 ms of virtual time); closing the window sends Esc (press, release 50 ms later),
+// closing it again powers the machine off; Alt+Enter toggles full screen;
+// Ctrl+F5 saves the picture as credits-NNN.png in the current directory.
+#ifndef HOST_WINDOW_H
+#define HOST_WINDOW_H
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "hw/pc/machine.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace host {
+
+class window {
+public:
+    window() = default;
+    ~window();
+    window(const window&) = delete;
+    window& operator=(const window&) = delete;
+
+    // Opens a window of 320x240 times `scale`, or full screen. False with
+    // SDL's reason when there is no display.
+    bool open(int scale, bool fullscreen, std::string& error);
+
+    // Draws the picture and keeps it for redraws and screenshots.
+    void show(const pc::picture& p);
+
+    // Handles the events that are waiting: keys become bytes for `m` at its
+    // current time. Throws pc::program_end{3} when the window is closed a
+    // second time.
+    void pump(pc::machine& m);
+
+private:
+    void present();
+    void toggle_fullscreen();
+    void screenshot();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    bool sdl_started_ = false;
+    std::unique_ptr<pc::picture> last_;
+    bool closed_once_ = false;
+    std::set<int> swallowed_;   // keys whose press was a window command: their release is not sent
+    std::map<uint8_t, uint64_t> pressed_at_;   // make code -> virtual time of its press
+};
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,155 @@
+// Whole runs of the front end's program with a small test program (see
+// test_program.cpp): exit statuses, keys, the recorders' files and what the
+// program says on stderr.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "decode.h"
+#include "hw/pc/vga.h"
+#include "temp_dir.h"
+
+namespace {
+
+constexpr uint64_t ms = 1000000;
+
+struct outcome {
+    int status;
+    std::string errors;   // stderr
+    std::string output;   // stdout
+};
+
+std::string quoted(const std::string& word) {
+    std::string result = "'";
+    for (char c : word) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+}
+
+std::string read_all(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class whole_runs : public testing::Test {
+protected:
+    // Runs the program with `words`; `environment` goes before it on the
+    // shell's command line ("env -u DISPLAY").
+    outcome run(const std::vector<std::string>& words, const std::string& environment = "") {
+        std::string command = environment + " " + quoted(TEST_CREDITS);
+        for (const std::string& word : words) command += " " + quoted(word);
+        command += " >" + quoted(dir.file("stdout")) + " 2>" + quoted(dir.file("stderr"));
+        int raw = std::system(command.c_str());
+        int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return {status, read_all(dir.file("stderr")), read_all(dir.file("stdout"))};
+    }
+
+    test::temp_dir dir;
+};
+
+// Colour 1 of the picture in a PNG: the top left pixel's index is 1.
+std::vector<uint8_t> colour_one(const test::png_file& png) {
+    if (png.palette.size() < 6 || png.indices.empty() || png.indices[0] != 1) return {};
+    return {png.palette[3], png.palette[4], png.palette[5]};
+}
+
+TEST_F(whole_runs, end_with_the_programs_status_or_3_at_power_off) {
+    struct {
+        std::vector<std::string> words;
+        int status;
+    } cases[] = {
+        {{"--headless", "--seconds", "0.5"}, 3},
+        {{"--headless", "--keys", "esc@0.2"}, 0},
+        {{"--headless", "--keys", "q+@0.1"}, 1},
+        {{"--headless", "--keys", "esc@5", "--seconds", "1"}, 3},
+        {{"--headless", "--seconds", "1", "--bus", "isa8", "--cpu", "8086", "--memory", "8"}, 3},
+    };
+    for (const auto& c : cases) {
+        outcome result = run(c.words);
+        EXPECT_EQ(result.status, c.status) << testing::PrintToString(c.words) << "\n" << result.errors;
+        EXPECT_EQ(result.errors, "") << testing::PrintToString(c.words);
+    }
+}
+
+TEST_F(whole_runs, record_and_shots_show_the_pictures_at_their_times) {
+    outcome result = run({"--headless", "--keys", "space@0.5,esc@1", "--record", dir.file("run.gif"), "--shot",
+                          "0.4:" + dir.file("before.png"), "--shot", "0.7:" + dir.file("after.png")});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.errors, "");   // stderr is no terminal: no progress line
+
+    EXPECT_EQ(colour_one(test::decode_png(dir.file("before.png"))), (std::vector<uint8_t>{255, 0, 0}));
+    EXPECT_EQ(colour_one(test::decode_png(dir.file("after.png"))), (std::vector<uint8_t>{255, 255, 255}));
+
+    // Two different pictures: the squares, then colour 1 white from the
+    // first vertical sync after Space. Times count from the first picture.
+    test::gif_file gif = test::decode_gif(dir.file("run.gif"));
+    ASSERT_EQ(gif.frames.size(), 2u);
+    const uint64_t first_ns = pc::vga_timing::vsync_start_ns(0);
+    uint64_t white_frame = 0;
+    while (pc::vga_timing::vsync_start_ns(white_frame) < 500 * ms) ++white_frame;
+    uint64_t white_ns = pc::vga_timing::vsync_start_ns(white_frame);
+    EXPECT_EQ(gif.frames[0].delay_cs, static_cast<int>((white_ns - first_ns + 5 * ms) / (10 * ms)));
+    // Esc at 1 s ends the program within a few bus accesses.
+    EXPECT_EQ(gif.frames[0].delay_cs + gif.frames[1].delay_cs,
+              static_cast<int>((1000 * ms - first_ns + 5 * ms) / (10 * ms)));
+    const std::vector<uint8_t>& last = gif.frames[1].rgb;
+    EXPECT_EQ(std::vector<uint8_t>(last.begin(), last.begin() + 3), (std::vector<uint8_t>{255, 255, 255}));
+    EXPECT_EQ(gif.frames[1].indices[16], 2);   // the second square
+}
+
+TEST_F(whole_runs, faults_of_the_machine_give_status_2_and_one_line) {
+    struct {
+        std::vector<std::string> words;
+        const char* message_part;
+    } cases[] = {
+        {{"--cpu", "486"}, "--cpu: '486' is not 8086, 286 or 386"},
+        {{"--headless", "--record", "/nonexistent/dir/run.gif"}, "cannot write /nonexistent/dir/run.gif"},
+        {{"--headless", "--dir", "/nonexistent/dir"}, "--dir /nonexistent/dir: not a directory"},
+    };
+    for (const auto& c : cases) {
+        outcome result = run(c.words);
+        EXPECT_EQ(result.status, 2) << testing::PrintToString(c.words);
+        EXPECT_NE(result.errors.find(c.message_part), std::string::npos) << result.errors;
+        EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+    }
+}
+
+TEST_F(whole_runs, without_a_display_run_headless_unless_the_window_was_asked_for) {
+    const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11";
+    outcome fallback = run({"--seconds", "0.2"}, no_display);
+    EXPECT_EQ(fallback.status, 3);
+    EXPECT_NE(fallback.errors.find("no display"), std::string::npos) << fallback.errors;
+    EXPECT_NE(fallback.errors.find("running headless"), std::string::npos) << fallback.errors;
+
+    outcome asked = run({"--seconds", "0.2", "--scale", "2"}, no_display);
+    EXPECT_EQ(asked.status, 2);
+    EXPECT_NE(asked.errors.find("cannot open the window"), std::string::npos) << asked.errors;
+}
+
+TEST_F(whole_runs, with_the_window_keep_to_the_wall_clock) {
+    // SDL's offscreen driver runs the window code without a display.
+    auto start = std::chrono::steady_clock::now();
+    outcome result = run({"--keys", "esc@0.4", "--shot", "0.2:" + dir.file("shown.png")}, "SDL_VIDEODRIVER=offscreen");
+    auto wall = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(colour_one(test::decode_png(dir.file("shown.png"))), (std::vector<uint8_t>{255, 0, 0}));
+    // Virtual time never runs ahead: 0.4 s of it take at least 0.4 s.
+    EXPECT_GE(wall, std::chrono::milliseconds(400));
+}
+
+TEST_F(whole_runs, help_goes_to_stdout_with_status_0) {
+    outcome result = run({"--help"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output.compare(0, 15, "Usage: credits "), 0) << result.output;
+    EXPECT_EQ(result.errors, "");
+}
+
+}  // namespace
