@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "host/colours.h"
@@ -117,12 +118,24 @@ bool window::open(int scale, bool fullscreen, std::string& error) {
     }
     if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
     last_ = std::make_unique<pc::picture>();
+    upload();
     present();
     return true;
 }
 
 void window::show(const pc::picture& p) {
+    // A still picture is not drawn again, so that a waiting program costs
+    // next to nothing.
+    if (std::memcmp(last_->pixels, p.pixels, sizeof p.pixels) == 0 && std::memcmp(last_->dac, p.dac, sizeof p.dac) == 0)
+        return;
     *last_ = p;
+    upload();
+    present();
+}
+
+// Converts the kept picture to the texture's colours.
+void window::upload() {
+    const pc::picture& p = *last_;
     uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
         colours[i] = 0xFF000000u | uint32_t(dac_to_8bit(p.dac[i * 3])) << 16 |
@@ -138,7 +151,6 @@ void window::show(const pc::picture& p) {
         }
         SDL_UnlockTexture(texture_);
     }
-    present();
 }
 
 // The picture fills the largest 4:3 area that fits, centred, with black bars.

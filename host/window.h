@@ -33,7 +33,8 @@ public:
     // SDL's reason when there is no display.
     bool open(int scale, bool fullscreen, std::string& error);
 
-    // Draws the picture and keeps it for redraws and screenshots.
+    // Draws the picture (unless it is the one on screen) and keeps it for
+    // redraws and screenshots.
     void show(const pc::picture& p);
 
     // Handles the events that are waiting: keys become bytes for `m` at its
@@ -42,6 +43,7 @@ public:
     void pump(pc::machine& m);
 
 private:
+    void upload();
     void present();
     void toggle_fullscreen();
     void screenshot();
