@@ -1,0 +1,33 @@
+# The font tool from its command line: the glyph sheet of crystal.fnt packs
+# back into the identical file, and files it cannot use give a message that
+# names them and exit status 1 (2 for a wrong command line).
+#   cmake -DFONTTOOL=... -DCRYSTAL_FONT=... -DWORK_DIR=... -P fonttool_test.cmake
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+
+function(expect_run expected_status expected_error)
+    execute_process(COMMAND ${FONTTOOL} ${ARGN} RESULT_VARIABLE status ERROR_VARIABLE error OUTPUT_QUIET)
+    if(NOT status STREQUAL expected_status)
+        message(FATAL_ERROR "fonttool ${ARGN}: status ${status}, expected ${expected_status}\n${error}")
+    endif()
+    if(NOT error MATCHES "${expected_error}")
+        message(FATAL_ERROR "fonttool ${ARGN}: said \"${error}\", expected \"${expected_error}\"")
+    endif()
+endfunction()
+
+# Round trip.
+expect_run(0 "^$" unpack ${CRYSTAL_FONT} ${WORK_DIR}/sheet.png)
+expect_run(0 "^$" pack ${WORK_DIR}/sheet.png ${WORK_DIR}/back.fnt)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${CRYSTAL_FONT} ${WORK_DIR}/back.fnt RESULT_VARIABLE differ)
+if(differ)
+    message(FATAL_ERROR "crystal.fnt -> sheet -> font file is not byte-identical")
+endif()
+
+# Files it cannot use.
+expect_run(1 "Font file ${WORK_DIR}/missing.fnt cannot be opened" info ${WORK_DIR}/missing.fnt)
+file(WRITE ${WORK_DIR}/short.fnt "0123456789")
+expect_run(1 "Font file ${WORK_DIR}/short.fnt is damaged: it ends inside its header" info ${WORK_DIR}/short.fnt)
+expect_run(1 "${CRYSTAL_FONT}: is not a PNG file" pack ${CRYSTAL_FONT} ${WORK_DIR}/x.fnt)
+expect_run(1 "${WORK_DIR}/missing.bdf: cannot be opened" import-bdf ${WORK_DIR}/missing.bdf ${WORK_DIR}/x.fnt)
+expect_run(2 "unknown command" frobnicate)
+expect_run(2 "--color takes" import-bdf a.bdf b.fnt --color 300)
