@@ -1,9 +1,12 @@
 // Low-level services of the program frame, on the hardware interface.
 //
-// The waits on Input Status 1 are bounded: a machine whose retrace bit never
-// changes gives up after RETRACE_POLL_LIMIT reads (far more than a frame on
-// any bus) and goes on as if the retrace had come, so the timer then runs
-// free at 72 Hz instead of locked to the display.
+// The waits on Input Status 1 are bounded: on a machine whose retrace bit
+// never changes, a wait gives up after RETRACE_POLL_LIMIT reads (more than a
+// frame at the speed of an ISA port read). The first time the timer
+// handler's wait gives up, the handler stops waiting for good: the timer then
+// runs free at 72 Hz instead of locked to the display. (Waiting the bound on
+// every tick would outlast the timer period, and the next tick would follow
+// each return at once, starving the program.)
 #include "std/stdx.h"
 
 #include "hw/hw.h"
@@ -17,7 +20,8 @@ DWORD OLD_INT_09H;
 
 namespace {
 
-const DWORD RETRACE_POLL_LIMIT = 1000000;
+const DWORD RETRACE_POLL_LIMIT = 65536;
+BOOL blRetrace_Missing;
 const WORD RETRACE_TIMER_COUNT = 0x40BC;  // 1193182 Hz / 16572 = 72.0 Hz, just faster than the display
 const WORD STANDARD_TIMER_COUNT = 0x0000; // 65536: 18.2 Hz
 
@@ -27,8 +31,13 @@ void wait_while_retrace() {
     for (DWORD dwPolls = 0; in_retrace() && dwPolls < RETRACE_POLL_LIMIT; ++dwPolls) hw::idle();
 }
 
-void wait_for_retrace_start() {
-    for (DWORD dwPolls = 0; !in_retrace() && dwPolls < RETRACE_POLL_LIMIT; ++dwPolls) hw::idle();
+// False when the bound ran out.
+bool wait_for_retrace_start() {
+    for (DWORD dwPolls = 0; !in_retrace(); ++dwPolls) {
+        if (dwPolls == RETRACE_POLL_LIMIT) return false;
+        hw::idle();
+    }
+    return true;
 }
 
 void start_timer(WORD wCount) {
@@ -59,6 +68,7 @@ void enable_retrace_timer() {
     hw::disable_interrupts();
     OLD_INT_08H = hw::get_vector(TIMER_VECTOR);
     hw::set_vector(TIMER_VECTOR, hw::interrupt_entry(TIMER_INTERRUPT));
+    blRetrace_Missing = 0;
     wait_while_retrace();
     wait_for_retrace_start();
     start_timer(RETRACE_TIMER_COUNT);
@@ -76,7 +86,7 @@ void disable_retrace_timer() {
 // restart the period from it, so the count advances once per frame.
 void TIMER_INTERRUPT() {
     bRetrace_Count = static_cast<BYTE>(bRetrace_Count + 1);
-    wait_for_retrace_start();
+    if (!blRetrace_Missing && !wait_for_retrace_start()) blRetrace_Missing = 1;
     start_timer(RETRACE_TIMER_COUNT);
     hw::out_byte(PIC_COMMAND, PIC_END_OF_INTERRUPT);
 }

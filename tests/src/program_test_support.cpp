@@ -1,0 +1,65 @@
+#include "program_test_support.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "hw/hw.h"
+#include "hw/runtime.h"
+#include "std/stdx.h"
+
+program_test::program_test() {
+    char pattern[] = "/tmp/system-test-XXXXXX";
+    directory = mkdtemp(pattern);
+    boot();
+}
+
+program_test::~program_test() {
+    machine.reset();
+    std::filesystem::remove_all(directory);
+}
+
+void program_test::boot(pc::machine_options options) {
+    options.directory = directory;
+    machine.reset();
+    machine = std::make_unique<pc::machine>(options);
+    machine->set_console([this](const char* text, std::size_t length) { output.append(text, length); });
+}
+
+int program_test::run(const std::function<void()>& body) { return pc::run_program(*machine, body); }
+
+int program_test::run_credits_program() {
+    return pc::run_program(*machine, [] { rt::start_program(program_main); });
+}
+
+void program_test::idle_until(uint64_t time_ns) {
+    // idle() would jump to the next event, past the time asked for; reads
+    // of an unused port let time pass one microsecond at a time.
+    while (machine->now_ns() < time_ns) hw::in_byte(0x80);
+}
+
+uint64_t program_test::frame_at(uint64_t time_ns) {
+    uint64_t period = pc::vga_timing::vsync_start_ns(1) - pc::vga_timing::vsync_start_ns(0);
+    uint64_t frame = time_ns / period;
+    while (frame > 0 && pc::vga_timing::vsync_start_ns(frame) > time_ns) --frame;
+    while (pc::vga_timing::vsync_start_ns(frame + 1) <= time_ns) ++frame;
+    return frame;
+}
+
+void program_test::write_file(const std::string& name, const std::string& bytes) {
+    std::ofstream(directory + "/" + name, std::ios::binary) << bytes;
+}
+
+std::string program_test::read_file(const std::string& name) {
+    std::ifstream in(directory + "/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void program_test::install_default_font() {
+    std::filesystem::copy_file(CRYSTAL_FNT, directory + "/crystal.fnt",
+                               std::filesystem::copy_options::overwrite_existing);
+}

@@ -1,0 +1,87 @@
+// The run-time frame: table priorities, exit from an exit routine, the heap
+// and the new-handler.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hw/pc/machine.h"
+#include "hw/runtime.h"
+
+extern "C" int program_main();
+extern char szTrace[256];
+extern int iTrace_Length;
+extern bool blExit_Again;
+unsigned char* allocate_bytes(unsigned long size);
+void release_bytes(unsigned char* block);
+
+namespace {
+
+TEST(runtime, start_up_lowest_priority_first_exit_highest_first) {
+    pc::machine machine;
+    iTrace_Length = 0;
+    blExit_Again = true;
+    int status = pc::run_program(machine, [] { rt::start_program(program_main); });
+    EXPECT_EQ(std::string(szTrace, iTrace_Length), "s10 s64 s200 main e200 ");
+    EXPECT_EQ(status, 9) << "an exit inside an exit routine ends the process with its status";
+
+    iTrace_Length = 0;
+    blExit_Again = false;
+    status = pc::run_program(machine, [] { rt::start_program(program_main); });
+    EXPECT_EQ(std::string(szTrace, iTrace_Length), "s10 s64 s200 main e200 e64 e10 ");
+    EXPECT_EQ(status, 5);
+}
+
+int handler_calls;
+unsigned char* reserve;
+
+void free_the_reserve() {
+    ++handler_calls;
+    release_bytes(reserve);
+    reserve = nullptr;
+}
+
+TEST(runtime, the_new_handler_is_called_and_the_request_retried) {
+    pc::machine_options options;
+    options.memory_bytes = 8192;
+    pc::machine machine(options);
+    int status = pc::run_program(machine, [] {
+        reserve = allocate_bytes(5000);
+        handler_calls = 0;
+        rt::set_new_handler(free_the_reserve);
+        unsigned char* block = allocate_bytes(6000);
+        EXPECT_NE(block, nullptr);
+        EXPECT_EQ(handler_calls, 1);
+        rt::set_new_handler(nullptr);
+        allocate_bytes(100000);
+        ADD_FAILURE() << "without a handler a failed request ends the program";
+    });
+    EXPECT_EQ(status, 1);
+}
+
+TEST(runtime, zero_byte_requests_get_distinct_blocks_and_freed_memory_is_reused) {
+    pc::machine_options options;
+    options.memory_bytes = 4096;
+    pc::machine machine(options);
+    pc::run_program(machine, [] {
+        unsigned char* a = allocate_bytes(0);
+        unsigned char* b = allocate_bytes(0);
+        EXPECT_NE(a, nullptr);
+        EXPECT_NE(a, b);
+        release_bytes(a);
+        release_bytes(b);
+        // The whole heap again and again: freed neighbours merge.
+        for (int i = 0; i < 20; ++i) {
+            unsigned char* big = allocate_bytes(3000);
+            big[2999] = 1;
+            unsigned char* small = allocate_bytes(500);
+            release_bytes(big);
+            release_bytes(small);
+        }
+        unsigned char* blocks[8];
+        for (auto& block : blocks) block = allocate_bytes(400);
+        for (int i = 0; i < 8; ++i)
+            for (int j = i + 1; j < 8; ++j) EXPECT_GE(std::abs(blocks[i] - blocks[j]), 400);
+    });
+}
+
+}  // namespace
