@@ -1,3 +1,6 @@
+// The glyph sheet laid out and read back cell by cell; reading checks the
+// grid, the width bars and the background right of each glyph, so that a
+// sheet broken in an editor is refused with the place of the fault.
 #include "tools/glyph_sheet.h"
 
 #include <algorithm>

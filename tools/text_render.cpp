@@ -1,3 +1,4 @@
+// Text set glyph after glyph, each line centred, for looking at a font.
 #include "tools/text_render.h"
 
 #include <algorithm>
