@@ -185,6 +185,7 @@ TEST_F(credits_test, a_font_of_height_1_fetches_a_line_every_frame) {
 // retrace wait of frame 2 + j. A negative time is during the set-up, 20 ms
 // after power-on, when the program's keyboard handler is already installed.
 struct key_case {
+    const char* name;
     const char* what;
     std::vector<std::pair<double, uint8_t>> keys;  // (time in syncs after T1, byte)
     long frames_run;                               // -1: runs on to the power-off
@@ -220,10 +221,11 @@ TEST_P(credits_key_test, esc_is_seen_only_when_it_is_the_last_byte_at_a_poll) {
 
 INSTANTIATE_TEST_SUITE_P(
     keys, credits_key_test,
-    ::testing::Values(key_case{"Esc pressed during the set-up is forgotten", {{-1, 0x01}}, -1},
-                      key_case{"Esc pressed in a frame ends the run after it", {{10.5, 0x01}}, 7},
-                      key_case{"Esc pressed and released between two polls is missed",
-                               {{10.5, 0x01}, {10.6, 0x81}}, -1}));
+    ::testing::Values(key_case{"during_setup", "Esc pressed during the set-up is forgotten", {{-1, 0x01}}, -1},
+                      key_case{"in_a_frame", "Esc pressed in a frame ends the run after it", {{10.5, 0x01}}, 7},
+                      key_case{"between_polls", "Esc pressed and released between two polls is missed",
+                               {{10.5, 0x01}, {10.6, 0x81}}, -1}),
+    [](const ::testing::TestParamInfo<key_case>& info) { return std::string(info.param.name); });
 
 TEST_F(credits_test, get_string_walks_the_built_in_text) {
     char szLine[256];

@@ -22,6 +22,7 @@ protected:
 };
 
 struct refusal_case {
+    const char* name;
     pc::cpu_model cpu;
     pc::video_adapter video;
     const char* message;
@@ -45,11 +46,12 @@ TEST_P(refusal_test, prints_exactly_one_message_and_the_signature_then_ends_with
 INSTANTIATE_TEST_SUITE_P(
     machines, refusal_test,
     ::testing::Values(
-        refusal_case{pc::cpu_model::i286, pc::video_adapter::vga, "You need a '386 to run this program\n\n"},
-        refusal_case{pc::cpu_model::i8086, pc::video_adapter::vga, "You need a '386 to run this program\n\n"},
-        refusal_case{pc::cpu_model::i386, pc::video_adapter::ega, "You need a VGA card to run this program\n\n"},
-        refusal_case{pc::cpu_model::i286, pc::video_adapter::ega,
-                     "You need a '386 and a VGA card to run this program\n\n"}));
+        refusal_case{"i286", pc::cpu_model::i286, pc::video_adapter::vga, "You need a '386 to run this program\n\n"},
+        refusal_case{"i8086", pc::cpu_model::i8086, pc::video_adapter::vga, "You need a '386 to run this program\n\n"},
+        refusal_case{"ega", pc::cpu_model::i386, pc::video_adapter::ega, "You need a VGA card to run this program\n\n"},
+        refusal_case{"i286_and_ega", pc::cpu_model::i286, pc::video_adapter::ega,
+                     "You need a '386 and a VGA card to run this program\n\n"}),
+    [](const ::testing::TestParamInfo<refusal_case>& info) { return std::string(info.param.name); });
 
 TEST_F(frame_test, out_of_memory_returns_to_text_mode_prints_message_and_removes_handlers) {
     pc::machine_options options;
