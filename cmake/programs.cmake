@@ -17,8 +17,12 @@ function(add_program_library name)
         DEPENDS ${name}_raw ${PROJECT_SOURCE_DIR}/hw/pc/program_symbols.txt
         COMMENT "Renaming the program's allocator and main in ${name}")
     add_custom_target(${name}_renamed DEPENDS ${renamed})
-    add_library(${name} INTERFACE)
+    # An imported archive that names pc as its own dependency, so that pc
+    # always follows it on a link line, whatever else links pc first.
+    add_library(${name} STATIC IMPORTED GLOBAL)
+    set_target_properties(${name} PROPERTIES
+        IMPORTED_LOCATION ${renamed}
+        INTERFACE_INCLUDE_DIRECTORIES "${PROJECT_SOURCE_DIR};${PROJECT_SOURCE_DIR}/src"
+        INTERFACE_LINK_LIBRARIES pc)
     add_dependencies(${name} ${name}_renamed)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} INTERFACE ${renamed} pc)
 endfunction()

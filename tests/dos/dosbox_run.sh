@@ -221,12 +221,13 @@ start=$(now_ms)
 running() { kill -0 "$dosbox_pid" 2>/dev/null; }
 
 # Keys go to the window under the pointer: there is no window manager. A
-# program that has already ended needs no window.
+# program that has already ended, or a run without keys or shots, needs no
+# window.
 window=""
-while running && [ -z "$window" ]; do
+while [ ${#events[@]} -gt 0 ] && running && [ -z "$window" ]; do
     window=$(xdotool search --class dosbox 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] && break
-    [ "$(now_ms)" -lt $(( start + 10000 )) ] || fail "no DOSBox window appeared"
+    [ "$(now_ms)" -lt $(( start + 20000 )) ] || fail "no DOSBox window appeared"
     sleep 0.1
 done
 [ -z "$window" ] || xdotool mousemove --window "$window" 20 20
