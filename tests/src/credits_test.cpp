@@ -309,6 +309,33 @@ TEST_F(credits_test, the_built_in_text_keeps_its_layout) {
     });
 }
 
+// Text hides the balls: within each text group all sixteen entries are
+// alike, so a text pixel keeps its colour whatever ball shade lies under it.
+TEST_F(credits_test, the_colour_table_layers_text_over_ball_shades) {
+    auto is = [](int i, int r, int g, int b) {
+        const palette_index& c = lpBall_Palette[i];
+        return c.r == r && c.g == g && c.b == b;
+    };
+    EXPECT_TRUE(is(0, 0, 0, 0));
+    EXPECT_TRUE(is(1, 0, 0, 22));
+    EXPECT_TRUE(is(8, 20, 20, 42));
+    EXPECT_TRUE(is(15, 63, 63, 63));
+    const int text[10][3] = {{12, 1, 4},  {14, 2, 5},  {16, 2, 6},  {18, 3, 6},  {20, 3, 7},
+                             {24, 4, 9}, {26, 4, 10}, {29, 5, 11}, {31, 5, 12}, {33, 6, 13}};
+    for (int t = 1; t <= 10; ++t)
+        for (int b = 0; b < 16; ++b)
+            EXPECT_TRUE(is(16 * t + b, text[t - 1][0], text[t - 1][1], text[t - 1][2])) << t << " over " << b;
+    EXPECT_TRUE(is(176, 12, 1, 4));
+    EXPECT_TRUE(is(177, 12, 0, 9));
+    EXPECT_TRUE(is(184, 31, 15, 27));
+    EXPECT_TRUE(is(191, 50, 50, 50));
+    for (int i = 192; i <= 251; ++i) EXPECT_TRUE(is(i, 0, 0, 0)) << i;
+    EXPECT_TRUE(is(252, 22, 22, 22));
+    EXPECT_TRUE(is(255, 63, 63, 63));
+    for (const palette_index& c : std::vector<palette_index>(lpBall_Palette, lpBall_Palette + 256))
+        EXPECT_TRUE(c.r < 64 && c.g < 64 && c.b < 64);
+}
+
 TEST_F(credits_test, row_clear_and_copy_wrap_at_the_window_and_restore_the_write_mode) {
     run([&] {
         set_graphics_mode();
