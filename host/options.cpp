@@ -1,8 +1,11 @@
 #include "host/options.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <set>
 
+#include "host/command_line.h"
 #include "host/seconds.h"
 
 namespace host {
@@ -40,16 +43,6 @@ bool parse_int(const std::string& text, int low, int high, int& value) {
 }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
-// `text` with every line after the first indented by `indent`.
-std::string indented(const std::string& text, const std::string& indent) {
-    std::string result;
-    for (char c : text) {
-        result += c;
-        if (c == '\n') result += indent;
-    }
-    return result;
-}
 
 // Reads one option with its value; returns the fault, empty when none.
 std::string apply(options& o, const std::string& name, const std::string& value, uint32_t& memory_bytes) {
@@ -89,6 +82,7 @@ std::string apply(options& o, const std::string& name, const std::string& value,
     } else if (name == "--dir") {
         if (value.empty()) return name + ": the directory name is empty";
         o.machine.directory = value;
+        o.directory_given = true;
     } else if (name == "--bus") {
         const named_bus_profile* found = nullptr;
         for (const named_bus_profile& profile : bus_profiles()) {
@@ -104,14 +98,36 @@ std::string apply(options& o, const std::string& name, const std::string& value,
     return std::string();
 }
 
-bool is_valued(const std::string& name) {
-    static const std::set<std::string> names = {"--record", "--shot", "--keys",   "--seconds", "--cpu",
-                                                "--video",  "--memory", "--dir", "--bus",     "--scale"};
-    return names.count(name) != 0;
-}
-
-bool is_flag(const std::string& name) {
-    return name == "--headless" || name == "--fullscreen" || name == "--help" || name == "-h";
+// The one table of credits' options: getopt_long reads it, --help shows it.
+std::vector<cli::option_spec> option_table(uint32_t default_memory_bytes) {
+    std::string profiles;
+    for (const named_bus_profile& profile : bus_profiles())
+        profiles += std::string("\n") + profile.name + ": " + profile.description;
+    return {
+        {"headless", 0, nullptr, "no window; virtual time runs as fast as the host allows"},
+        {"record", 0, "FILE.gif", "write every displayed picture at its time, lossless"},
+        {"shot", 0, "SECONDS:FILE.png",
+         "save the picture shown at that virtual time as an\nindexed PNG (may be repeated)"},
+        {"keys", 0, "SCRIPT",
+         "keys for the keyboard controller, comma-separated:\n"
+         "KEY@SECONDS (press, release 50 ms later), KEY+@SECONDS\n"
+         "(press), KEY-@SECONDS (release); e.g. esc@2.5\n"
+         "KEY: " + std::string(key_names_summary())},
+        {"seconds", 0, "S", "power the machine off at virtual time S (status 3)"},
+        {"cpu", 0, "8086|286|386", "the processor FLAGS behave as (default 386)"},
+        {"video", 0, "vga|ega", "the video adapter (default vga)"},
+        {"memory", 0, "KB",
+         "the program's heap, 1 to " + std::to_string(max_memory_kb) + " KB (default " +
+             std::to_string(default_memory_bytes) + " bytes,\nwhat the DOS program's heap has)"},
+        {"dir", 0, "DIR", "the host directory that is the DOS current directory\n(default: where crystal.fnt is, see below)"},
+        {"bus", 0, "PROFILE", "what a port or video-memory access costs:" + profiles + "\n(default isa16)"},
+        {"scale", 0, "N",
+         "window of 320x240 times N, 1 to 10 (default: the largest\n"
+         "that fits the screen, 3 at most); a scale that does\nnot fit is reduced to fit"},
+        {"fullscreen", 0, nullptr, "start in full screen"},
+        {"help", 'h', nullptr, "show this help and exit"},
+        {"version", 0, nullptr, "show the version and exit"},
+    };
 }
 
 }  // namespace
@@ -119,50 +135,32 @@ bool is_flag(const std::string& name) {
 parse_result parse_options(int argc, const char* const* argv, uint32_t default_memory_bytes) {
     parse_result result;
     options& o = result.opts;
-    o.scale = default_scale;
     uint32_t memory_bytes = default_memory_bytes;
     std::set<std::string> seen;
 
-    for (int i = 1; i < argc; ++i) {
-        std::string word = argv[i];
-        std::string name = word;
-        std::string value;
-        bool has_value = false;
-        std::size_t equals = word.find('=');
-        if (word.compare(0, 2, "--") == 0 && equals != std::string::npos) {
-            name = word.substr(0, equals);
-            value = word.substr(equals + 1);
-            has_value = true;
-        }
-
-        if (is_flag(name)) {
-            if (has_value) {
-                result.error = name + " takes no value";
-                return result;
-            }
-            if (name == "--help" || name == "-h") o.help = true;
-            if (name == "--headless") o.headless = true;
-            if (name == "--fullscreen") o.fullscreen = o.window_requested = true;
-        } else if (is_valued(name)) {
-            if (!has_value) {
-                if (i + 1 >= argc) {
-                    result.error = name + " needs a value";
-                    return result;
-                }
-                value = argv[++i];
-            }
+    const std::vector<cli::option_spec> table = option_table(default_memory_bytes);
+    cli::parsed_line line = cli::parse(argc, argv, table);
+    if (!line.error.empty()) {
+        result.error = line.error;
+        return result;
+    }
+    if (!line.operands.empty()) {
+        result.error = "unexpected argument " + quoted(line.operands.front()) + ": the program takes none";
+        return result;
+    }
+    for (const cli::given_option& given : line.options) {
+        const std::string name = std::string("--") + given.spec->name;
+        if (name == "--help") o.help = true;
+        else if (name == "--version") o.version = true;
+        else if (name == "--headless") o.headless = true;
+        else if (name == "--fullscreen") o.fullscreen = o.window_requested = true;
+        else {
             if (name != "--shot" && !seen.insert(name).second) {
-                result.error = name + " is given twice";
+                result.error = "option '" + name + "' is given twice";
                 return result;
             }
-            result.error = apply(o, name, value, memory_bytes);
+            result.error = apply(o, name, given.value, memory_bytes);
             if (!result.error.empty()) return result;
-        } else if (!word.empty() && word[0] == '-') {
-            result.error = quoted(word) + " is not an option (see --help)";
-            return result;
-        } else {
-            result.error = quoted(word) + ": the program takes no arguments (see --help)";
-            return result;
         }
     }
     o.machine.memory_bytes = memory_bytes;
@@ -183,55 +181,54 @@ parse_result parse_options(int argc, const char* const* argv, uint32_t default_m
 }
 
 std::string usage_text(uint32_t default_memory_bytes) {
-    std::string profiles;
-    for (const named_bus_profile& profile : bus_profiles()) {
-        profiles += std::string("                          ") + profile.name + ": " + profile.description + "\n";
-    }
-    char memory[160];
-    std::snprintf(memory, sizeof memory,
-                  "  --memory KB             the program's heap, 1 to %u KB (default %u bytes, what\n"
-                  "                          the DOS program's heap has)\n",
-                  max_memory_kb, default_memory_bytes);
-    return std::string(
-               "Usage: credits [--headless] [--record FILE.gif] [--shot SECONDS:FILE.png]...\n"
-               "               [--keys SCRIPT] [--seconds S] [--cpu 8086|286|386] [--video vga|ega]\n"
-               "               [--memory KB] [--dir DIR] [--bus PROFILE] [--scale N] [--fullscreen]\n"
-               "Runs the credits on an emulated PC with a VGA, in a window or headless.\n"
-               "The options describe the machine; the credits program itself takes none.\n"
-               "\n"
-               "  --headless              no window; virtual time runs as fast as the host allows\n"
-               "  --record FILE.gif       write every displayed picture at its time, lossless\n"
-               "  --shot SECONDS:FILE.png save the picture shown at that virtual time as an\n"
-               "                          indexed PNG (may be repeated)\n"
-               "  --keys SCRIPT           keys for the keyboard controller, comma-separated:\n"
-               "                          KEY@SECONDS (press, release 50 ms later), KEY+@SECONDS\n"
-               "                          (press), KEY-@SECONDS (release); e.g. esc@2.5\n"
-               "                          KEY: ") +
-           indented(key_names_summary(), "                               ") +
+    return "Usage: credits [OPTION]...\n"
+           "Runs the credits on an emulated PC with a VGA, in a window or headless.\n"
+           "The options describe the machine; the credits program itself takes none.\n"
            "\n"
-           "  --seconds S             power the machine off at virtual time S (status 3)\n"
-           "  --cpu 8086|286|386      the processor FLAGS behave as (default 386)\n"
-           "  --video vga|ega         the video adapter (default vga)\n" +
-           memory +
-           "  --dir DIR               the host directory that is the DOS current directory\n"
-           "                          (default .)\n"
-           "  --bus PROFILE           what a port or video-memory access costs:\n" +
-           profiles +
-           "                          (default isa16)\n"
-           "  --scale N               window of 320x240 times N, 1 to 10 (default 3: 960x720)\n"
-           "  --fullscreen            start in full screen\n"
-           "  -h, --help              show this help and exit\n"
+           "Options:\n" +
+           cli::options_help(option_table(default_memory_bytes)) +
            "\n"
-           "In the window: Esc or closing the window sends Esc (closing it again powers the\n"
-           "machine off), other keys go to the machine, Alt+Enter toggles full screen,\n"
-           "Ctrl+F5 saves the picture as credits-NNN.png in the current directory.\n"
-           "Without a display the program says so and runs headless.\n"
+           "Options with a value take it as the next word or after '=' (--seconds=5).\n"
+           "Times are decimal seconds of virtual time (2.5, 0.05).\n"
+           "\n"
+           "The font: the credits program reads crystal.fnt from its current directory.\n"
+           "Without --dir that is the current directory when it holds crystal.fnt (the\n"
+           "DOS program's own rule), otherwise the directory of the credits program when\n"
+           "the font was built beside it, otherwise the font installed with the program\n"
+           "(../share/credits from the program's directory). --dir DIR uses DIR.\n"
+           "\n"
+           "In the window: Esc or closing the window sends Esc (closing it again powers\n"
+           "the machine off), other keys go to the machine, Alt+Enter toggles full\n"
+           "screen, Alt+Pause pauses and resumes the machine, Ctrl+F5 saves the picture\n"
+           "as credits-NNN.png in the current directory. Without a display the program\n"
+           "says so and runs headless: --record FILE.gif or --shot keep its pictures.\n"
            "\n"
            "Exit status:\n"
            "  0, 1  the DOS program's own\n"
            "  2     machine error: bad option, the window cannot open when --scale or\n"
            "        --fullscreen asks for it, a file cannot be written, --dir is no directory\n"
            "  3     --seconds (or closing the window twice) powered the machine off\n";
+}
+
+std::string font_directory(const std::vector<std::string>& candidates) {
+    for (const std::string& directory : candidates) {
+        if (access((directory + "/" + font_file_name).c_str(), R_OK) == 0) return directory;
+    }
+    return candidates.empty() ? "." : candidates.front();
+}
+
+std::vector<std::string> font_search_path() {
+    std::vector<std::string> path = {"."};
+    std::vector<char> program(4096);
+    ssize_t length = readlink("/proc/self/exe", program.data(), program.size() - 1);
+    if (length > 0) {
+        std::string directory(program.data(), static_cast<std::size_t>(length));
+        directory = directory.substr(0, directory.rfind('/'));
+        if (directory.empty()) directory = "/";
+        path.push_back(directory);
+        path.push_back(directory + "/" + CREDITS_DATA_FROM_BIN);
+    }
+    return path;
 }
 
 }  // namespace host

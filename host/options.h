@@ -22,20 +22,22 @@ struct shot_request {
 
 struct options {
     bool help = false;
+    bool version = false;
     bool headless = false;
     std::string record_path;             // --record; empty: no recording
     std::vector<shot_request> shots;     // in command-line order
     std::vector<key_event> keys;         // in time order
     uint64_t seconds_ns = 0;             // --seconds; 0: until the program ends
     pc::machine_options machine;         // --cpu --video --memory --dir --bus
-    int scale = 3;                       // window size: 320x240 times scale
+    bool directory_given = false;        // --dir; otherwise the font decides (font_directory)
+    int scale = 0;                       // --scale: window of 320x240 times scale; 0: fit the screen
     bool fullscreen = false;
     // --scale or --fullscreen ask for a window: then a window that cannot
     // open is an error instead of a reason to run headless.
     bool window_requested = false;
 };
 
-constexpr int default_scale = 3;
+constexpr int default_scale = 3;         // the largest scale the window takes unless --scale asks
 constexpr int max_scale = 10;
 constexpr uint32_t max_memory_kb = 64;   // a tiny-model program's heap lies in its 64 KiB segment
 
@@ -58,6 +60,19 @@ parse_result parse_options(int argc, const char* const* argv, uint32_t default_m
 
 // The text of --help.
 std::string usage_text(uint32_t default_memory_bytes);
+
+// The file the credits program reads from its current directory.
+constexpr const char* font_file_name = "crystal.fnt";
+
+// The directory that serves as the DOS current directory when --dir is not
+// given: the first of `candidates` that holds crystal.fnt, else the first.
+std::string font_directory(const std::vector<std::string>& candidates);
+
+// Where credits looks for its font without --dir, in order: the current
+// directory (as the DOS program does), the directory of the program
+// itself (where the build puts the font), and the data directory of an
+// installation (../share/credits from the program).
+std::vector<std::string> font_search_path();
 
 }  // namespace host
 

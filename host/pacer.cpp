@@ -34,4 +34,16 @@ void pacer::wait_until(uint64_t virtual_ns) {
     }
 }
 
+void pacer::pause() {
+    if (paused_) return;
+    paused_ = true;
+    paused_at_ns_ = clock_();
+}
+
+void pacer::resume() {
+    if (!paused_) return;
+    paused_ = false;
+    origin_ns_ += clock_() - paused_at_ns_;
+}
+
 }  // namespace host

@@ -28,11 +28,18 @@ public:
 
     void wait_until(uint64_t virtual_ns);
 
+    // Between pause() and resume() the wall clock does not count: virtual
+    // time stands still and goes on from there, without catching up.
+    void pause();
+    void resume();
+
 private:
     clock_fn clock_;
     sleep_fn sleep_;
     bool started_ = false;
     uint64_t origin_ns_ = 0;   // wall-clock time of virtual time 0
+    bool paused_ = false;
+    uint64_t paused_at_ns_ = 0;
 };
 
 }  // namespace host

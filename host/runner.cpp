@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "host/command_line.h"
 #include "host/gif_recorder.h"
 #include "host/pacer.h"
 #include "host/seconds.h"
@@ -80,7 +81,11 @@ int run(const options& o, const std::function<void()>& program) {
                 report("cannot open the window: " + error);
                 return status_machine_error;
             }
-            report("no display (" + error + "), running headless");
+            if (o.record_path.empty() && o.shots.empty())
+                report("no display (" + error + "): nothing can be shown; to see the credits, record them: "
+                       "credits --record FILE.gif");
+            else
+                report("no display (" + error + "), running headless");
         }
     }
 
@@ -99,6 +104,7 @@ int run(const options& o, const std::function<void()>& program) {
 
     pacer clock;
     if (screen) {
+        screen->on_pause([&](bool paused) { paused ? clock.pause() : clock.resume(); });
         machine.add_sink([&](const pc::picture& p) {
             screen->show(p);
             screen->pump(machine);
@@ -139,13 +145,32 @@ int run_command_line(int argc, const char* const* argv, const std::function<void
     parse_result parsed = parse_options(argc, argv, default_memory_bytes);
     if (!parsed.error.empty()) {
         report(parsed.error);
+        std::fprintf(stderr, "%s\n", cli::try_help("credits").c_str());
         return status_machine_error;
     }
     if (parsed.opts.help) {
         std::fputs(usage_text(default_memory_bytes).c_str(), stdout);
         return 0;
     }
-    return run(parsed.opts, program);
+    if (parsed.opts.version) {
+        std::printf("%s\n", cli::version_line("credits").c_str());
+        return 0;
+    }
+    options o = parsed.opts;
+    std::vector<std::string> search;
+    if (!o.directory_given) {
+        search = font_search_path();
+        o.machine.directory = font_directory(search);
+    }
+    int status = run(o, program);
+    // The program's own message names the font; say where it was looked for.
+    std::string font = o.machine.directory + "/" + font_file_name;
+    if (status == 1 && !o.directory_given && access(font.c_str(), R_OK) != 0) {
+        std::string places;
+        for (const std::string& directory : search) places += (places.empty() ? "" : ", ") + directory;
+        report(std::string("no ") + font_file_name + " in " + places + "; --dir DIR names the directory that holds it");
+    }
+    return status;
 }
 
 }  // namespace host

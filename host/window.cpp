@@ -12,7 +12,9 @@
 
 #include "host/colours.h"
 #include "host/keys.h"
+#include "host/options.h"
 #include "host/png_shot.h"
+#include "host/window_fit.h"
 
 namespace host {
 
@@ -103,6 +105,15 @@ bool window::open(int scale, bool fullscreen, std::string& error) {
         return false;
     }
     sdl_started_ = true;
+    SDL_Rect desktop = {0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) desktop = {0, 0, 0, 0};
+    fitted_scale fitted = fit_scale(desktop.w, desktop.h, scale, default_scale);
+    if (fitted.reduced) {
+        std::fprintf(stderr, "credits: --scale %d (%dx%d) does not fit the desktop's %dx%d: using %d (%dx%d)\n",
+                     scale, aspect_width * scale, aspect_height * scale, desktop.w, desktop.h, fitted.scale,
+                     aspect_width * fitted.scale, aspect_height * fitted.scale);
+    }
+    scale = fitted.scale;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("credits", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, aspect_width * scale,
@@ -191,51 +202,67 @@ void window::screenshot() {
     std::fprintf(stderr, "credits: screenshot saved as %s/%s\n", where, name.c_str());
 }
 
+void window::set_paused(bool paused) {
+    paused_ = paused;
+    SDL_SetWindowTitle(window_, paused ? "credits (paused: Alt+Pause resumes)" : "credits");
+    if (pause_listener_) pause_listener_(paused);
+}
+
 void window::pump(pc::machine& m) {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-        case SDL_QUIT:
-            if (closed_once_) throw pc::program_end{3};
-            closed_once_ = true;
-            m.key_at(m.now_ns(), 0x01);
-            m.key_at(m.now_ns() + key_tap_ns, 0x81);
-            break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED)
-                present();
-            break;
-        case SDL_KEYDOWN: {
-            SDL_Scancode key = event.key.keysym.scancode;
-            SDL_Keymod mods = static_cast<SDL_Keymod>(event.key.keysym.mod);
-            if ((mods & KMOD_ALT) && (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER)) {
-                swallowed_.insert(key);
-                if (!event.key.repeat) toggle_fullscreen();
-            } else if ((mods & KMOD_CTRL) && key == SDL_SCANCODE_F5) {
-                swallowed_.insert(key);
-                if (!event.key.repeat) screenshot();
-            } else if (uint8_t make = make_code(key)) {
-                // A held key repeats its make code, as the keyboard's typematic does.
-                m.key_at(m.now_ns(), make);
-                if (!event.key.repeat) pressed_at_[make] = m.now_ns();
-            }
-            break;
+    while (SDL_PollEvent(&event)) handle(event, m);
+    while (paused_) {
+        if (SDL_WaitEvent(&event)) handle(event, m);
+    }
+}
+
+void window::handle(const SDL_Event& event, pc::machine& m) {
+    switch (event.type) {
+    case SDL_QUIT:
+        if (closed_once_) throw pc::program_end{3};
+        closed_once_ = true;
+        m.key_at(m.now_ns(), 0x01);
+        m.key_at(m.now_ns() + key_tap_ns, 0x81);
+        // The Esc must reach a running machine.
+        if (paused_) set_paused(false);
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED)
+            present();
+        break;
+    case SDL_KEYDOWN: {
+        SDL_Scancode key = event.key.keysym.scancode;
+        SDL_Keymod mods = static_cast<SDL_Keymod>(event.key.keysym.mod);
+        if ((mods & KMOD_ALT) && (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER)) {
+            swallowed_.insert(key);
+            if (!event.key.repeat) toggle_fullscreen();
+        } else if ((mods & KMOD_CTRL) && key == SDL_SCANCODE_F5) {
+            swallowed_.insert(key);
+            if (!event.key.repeat) screenshot();
+        } else if ((mods & KMOD_ALT) && key == SDL_SCANCODE_PAUSE) {
+            swallowed_.insert(key);
+            if (!event.key.repeat) set_paused(!paused_);
+        } else if (uint8_t make = make_code(key)) {
+            // A held key repeats its make code, as the keyboard's typematic does.
+            m.key_at(m.now_ns(), make);
+            if (!event.key.repeat) pressed_at_[make] = m.now_ns();
         }
-        case SDL_KEYUP: {
-            SDL_Scancode key = event.key.keysym.scancode;
-            if (swallowed_.erase(key)) break;
-            if (uint8_t make = make_code(key)) {
-                // Events are handled in batches, so a short press can come
-                // with its release; the machine sees every press held for
-                // at least key_tap_ns, like a tap of the key script.
-                uint64_t release_ns = std::max(m.now_ns(), pressed_at_[make] + key_tap_ns);
-                m.key_at(release_ns, static_cast<uint8_t>(make | 0x80));
-            }
-            break;
+        break;
+    }
+    case SDL_KEYUP: {
+        SDL_Scancode key = event.key.keysym.scancode;
+        if (swallowed_.erase(key)) break;
+        if (uint8_t make = make_code(key)) {
+            // Events are handled in batches, so a short press can come
+            // with its release; the machine sees every press held for
+            // at least key_tap_ns, like a tap of the key script.
+            uint64_t release_ns = std::max(m.now_ns(), pressed_at_[make] + key_tap_ns);
+            m.key_at(release_ns, static_cast<uint8_t>(make | 0x80));
         }
-        default:
-            break;
-        }
+        break;
+    }
+    default:
+        break;
     }
 }
 

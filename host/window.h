@@ -4,11 +4,13 @@
 // Keys: Esc and every other mapped key go to the machine as they are pressed
 // and released (held for at least 50 ms of virtual time); closing the window sends Esc (press, release 50 ms later),
 // closing it again powers the machine off; Alt+Enter toggles full screen;
-// Ctrl+F5 saves the picture as credits-NNN.png in the current directory.
+// Ctrl+F5 saves the picture as credits-NNN.png in the current directory;
+// Alt+Pause pauses the machine and resumes it (the picture stays).
 #ifndef HOST_WINDOW_H
 #define HOST_WINDOW_H
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,6 +18,7 @@
 
 #include "hw/pc/machine.h"
 
+union SDL_Event;
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -29,9 +32,15 @@ public:
     window(const window&) = delete;
     window& operator=(const window&) = delete;
 
-    // Opens a window of 320x240 times `scale`, or full screen. False with
-    // SDL's reason when there is no display.
+    // Opens a window of 320x240 times the scale fit_scale gives for the
+    // usable desktop (`scale` 0: not asked for; a reduced scale is reported
+    // on stderr), or full screen. False with SDL's reason when there is no
+    // display.
     bool open(int scale, bool fullscreen, std::string& error);
+
+    // Called with true when Alt+Pause pauses the machine and with false
+    // when it resumes; the wall clock that paces the machine stops between.
+    void on_pause(std::function<void(bool paused)> listener) { pause_listener_ = std::move(listener); }
 
     // Draws the picture (unless it is the one on screen) and keeps it for
     // redraws and screenshots.
@@ -39,10 +48,12 @@ public:
 
     // Handles the events that are waiting: keys become bytes for `m` at its
     // current time. Throws pc::program_end{3} when the window is closed a
-    // second time.
+    // second time. While paused it waits here for the events that resume.
     void pump(pc::machine& m);
 
 private:
+    void handle(const SDL_Event& event, pc::machine& m);
+    void set_paused(bool paused);
     void upload();
     void present();
     void toggle_fullscreen();
@@ -54,6 +65,8 @@ private:
     bool sdl_started_ = false;
     std::unique_ptr<pc::picture> last_;
     bool closed_once_ = false;
+    bool paused_ = false;
+    std::function<void(bool)> pause_listener_;
     std::set<int> swallowed_;   // keys whose press was a window command: their release is not sent
     std::map<uint8_t, uint64_t> pressed_at_;   // make code -> virtual time of its press
 };

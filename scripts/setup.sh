@@ -2,6 +2,8 @@
 # Installs the Debian packages the build, the programs and the tests need,
 # when any of them is missing. As root it runs apt-get; otherwise it prints
 # the one line to run.
+#   scripts/setup.sh        everything, tests included
+#   scripts/setup.sh run    only what building and running the programs needs
 set -euo pipefail
 
 packages=(
@@ -9,10 +11,16 @@ packages=(
     gcc-multilib g++-multilib               # the DOS program: g++ -m16, ld -m elf_i386
     libsdl2-dev libgif-dev libpng-dev       # the window, the GIF recorder, the PNG shots
     libfreetype-dev fonts-dejavu-core       # the font maker
-    libgtest-dev                            # the tests
-    dosbox xvfb xauth xdotool               # the DOS agreement tests
-    ffmpeg                                  # decoding DOSBox video captures
+    help2man                                # the manual pages, from each program's --help
 )
+if [ "${1:-}" != run ]; then
+    packages+=(
+        libgtest-dev                        # the tests
+        dosbox xvfb xauth xdotool           # the DOS agreement tests
+        ffmpeg                              # decoding DOSBox video captures
+        man-db                              # the manual pages' test (man -l)
+    )
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,14 +1,5 @@
-// fonttool: looks into, converts and checks font files of the program.
-//
-//   fonttool info FILE                      height, widths, sizes, colours used
-//   fonttool unpack FILE SHEET.png          the glyph sheet (see glyph_sheet.h)
-//   fonttool pack SHEET.png FILE            a glyph sheet back into a font file
-//   fonttool import-bdf FONT.bdf FILE [--color VALUE]
-//                                           a BDF bitmap font, set bits in VALUE
-//                                           (default A0h, the brightest text colour)
-//   fonttool render FILE TEXT OUT.png [--scale N] [--margin N]
-//                                           TEXT (newlines start new lines) in
-//                                           the credits colours
+// fonttool: looks into, converts and checks font files of the program;
+// `fonttool --help` tells the commands, the glyph sheet and the colours.
 //
 // Font files are read and written by the program's own font module on the
 // emulated PC. Exit status: 0 done, 1 a file could not be read, written or
@@ -22,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/command_line.h"
 #include "tools/bdf_import.h"
 #include "tools/font_io.h"
 #include "tools/glyph_sheet.h"
@@ -35,15 +27,80 @@ using namespace fonttools;
 const int file_fault = 1;
 const int usage_fault = 2;
 
-const char usage_text[] =
-    "usage: fonttool info FILE\n"
-    "       fonttool unpack FILE SHEET.png\n"
-    "       fonttool pack SHEET.png FILE\n"
-    "       fonttool import-bdf FONT.bdf FILE [--color VALUE]\n"
-    "       fonttool render FILE TEXT OUT.png [--scale N] [--margin N]\n";
+struct command {
+    const char* name;
+    const char* arguments;
+    const char* help;
+    std::size_t operands;
+    std::set<std::string> options;   // besides --help and --version
+};
+
+const std::vector<command> commands = {
+    {"info", "FILE.fnt", "height, widths, sizes and colours of a font file", 1, {}},
+    {"unpack", "FILE.fnt SHEET.png", "the font as a glyph sheet to edit (below)", 2, {}},
+    {"pack", "SHEET.png FILE.fnt", "a glyph sheet back into a font file", 2, {}},
+    {"import-bdf", "FONT.bdf FILE.fnt [--color VALUE]", "a BDF bitmap font, every set bit in colour VALUE", 2,
+     {"color"}},
+    {"render", "FILE.fnt TEXT OUT.png [--scale N] [--margin N]",
+     "TEXT in the font, as the credits colour it; newlines\nstart new lines; a TEXT that starts with '-' goes\nafter '--'",
+     3, {"scale", "margin"}},
+};
+
+const std::vector<cli::option_spec> option_specs = {
+    {"color", 0, "VALUE",
+     "import-bdf: the colour value of the set bits, 1 to 255,\n"
+     "decimal, 0x.. or ..h (default A0h, the brightest text\ncolour)"},
+    {"scale", 0, "N", "render: each pixel N x N, 1 to 16 (default 1)"},
+    {"margin", 0, "N", "render: blank pixels around the text, 0 to 256\n(default 4)"},
+    {"help", 'h', nullptr, "show this help and exit"},
+    {"version", 0, nullptr, "show the version and exit"},
+};
+
+std::string help_text() {
+    std::string text = "Usage:";
+    for (const command& c : commands)
+        text += std::string(&c == &commands.front() ? " " : "  or:  ") + "fonttool " + c.name + " " + c.arguments + "\n";
+    text +=
+        "Looks into, converts and checks the font files of the credits (crystal.fnt).\n"
+        "\n"
+        "Commands:\n";
+    std::vector<std::pair<std::string, std::string>> command_lines;
+    for (const command& c : commands) command_lines.emplace_back(c.name, c.help);
+    text += cli::help_columns(command_lines) +
+            "\n"
+            "Options:\n" +
+            cli::options_help(option_specs) +
+            "\n"
+            "The glyph sheet: 16 x 6 cells, one per character from 32 (space) to 126\n"
+            "('~'), row by row; the last cell stays empty. Every cell is W + 1 pixels wide\n"
+            "and H + 2 high, W being the widest glyph and H the font's height. Its top H\n"
+            "rows hold the glyph's pixels from the left, then background (0). The row\n"
+            "below is the width bar: white (255) under each column of the glyph, then 0;\n"
+            "lengthen or shorten it to change a glyph's width. The cell's last row and\n"
+            "column are the grey grid (253). The sheet is an indexed PNG whose pixels are\n"
+            "the colour values of the font, shown in the credits' own colours: edit it\n"
+            "with a tool that keeps the palette (GIMP: Image > Mode stays Indexed), or\n"
+            "pack refuses it.\n"
+            "\n"
+            "Colours: a font's pixels are colour values of the credits' table. 0 is the\n"
+            "background; the text colours are 10h (darkest red) to A0h (brightest), one\n"
+            "per 10h (all values from 10h to AFh show text colour 1 to 10 by their upper\n"
+            "four bits); the other values are the picture's own colours (ball shades,\n"
+            "black, greys) and do not look like text.\n"
+            "\n"
+            "makefont renders a TrueType or OpenType font into the shaded look of\n"
+            "crystal.fnt. To see a font in the credits, name it crystal.fnt in a\n"
+            "directory and run: credits --dir DIRECTORY\n"
+            "\n"
+            "Exit status:\n"
+            "  0  done\n"
+            "  1  a file could not be read, written or understood\n"
+            "  2  a wrong command line\n";
+    return text;
+}
 
 int usage(const std::string& fault) {
-    std::fprintf(stderr, "fonttool: %s\n%s", fault.c_str(), usage_text);
+    std::fprintf(stderr, "fonttool: %s\n%s\n", fault.c_str(), cli::try_help("fonttool").c_str());
     return usage_fault;
 }
 
@@ -67,29 +124,6 @@ bool parse_number(const std::string& text, long low, long high, long& value) {
     char* end = nullptr;
     value = std::strtol(digits.c_str(), &end, base);
     return !digits.empty() && *end == 0 && value >= low && value <= high;
-}
-
-// Splits off "--name VALUE" options; the rest are the positional arguments.
-bool take_options(const std::vector<std::string>& args, const std::set<std::string>& known,
-                  std::vector<std::string>& positional, std::map<std::string, std::string>& options,
-                  std::string& fault) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i].size() > 2 && args[i].compare(0, 2, "--") == 0) {
-            if (!known.count(args[i])) {
-                fault = "unknown option " + args[i];
-                return false;
-            }
-            if (i + 1 == args.size()) {
-                fault = args[i] + " needs a value";
-                return false;
-            }
-            options[args[i]] = args[i + 1];
-            ++i;
-        } else {
-            positional.push_back(args[i]);
-        }
-    }
-    return true;
 }
 
 std::string hex_byte(int value) {
@@ -178,38 +212,43 @@ int render(const std::string& font_path, const std::string& text, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage("no command");
-    std::string command = argv[1];
-    std::vector<std::string> args(argv + 2, argv + argc);
-    std::vector<std::string> positional;
+    cli::parsed_line line = cli::parse(argc, argv, option_specs);
+    if (!line.error.empty()) return usage(line.error);
     std::map<std::string, std::string> options;
-    std::string fault;
+    for (const cli::given_option& given : line.options) options[given.spec->name] = given.value;
+    if (options.count("help")) {
+        std::fputs(help_text().c_str(), stdout);
+        return 0;
+    }
+    if (options.count("version")) {
+        std::printf("%s\n", cli::version_line("fonttool").c_str());
+        return 0;
+    }
+    if (line.operands.empty()) return usage("no command");
 
-    if (command == "info" || command == "unpack" || command == "pack") {
-        if (!take_options(args, {}, positional, options, fault)) return usage(fault);
-        std::size_t wanted = command == "info" ? 1 : 2;
-        if (positional.size() != wanted) return usage(command + " takes " + std::to_string(wanted) + " file names");
-        if (command == "info") return info(positional[0]);
-        if (command == "unpack") return unpack(positional[0], positional[1]);
-        return pack(positional[0], positional[1]);
-    }
-    if (command == "import-bdf") {
-        if (!take_options(args, {"--color"}, positional, options, fault)) return usage(fault);
-        if (positional.size() != 2) return usage("import-bdf takes a BDF file and a font file");
+    const std::string name = line.operands.front();
+    const command* found = nullptr;
+    for (const command& c : commands)
+        if (name == c.name) found = &c;
+    if (!found) return usage("unknown command '" + name + "'");
+    for (const auto& option : options)
+        if (!found->options.count(option.first)) return usage("option '--" + option.first + "' does not apply to " + name);
+    std::vector<std::string> args(line.operands.begin() + 1, line.operands.end());
+    if (args.size() != found->operands)
+        return usage(name + " takes " + found->arguments);
+
+    if (name == "info") return info(args[0]);
+    if (name == "unpack") return unpack(args[0], args[1]);
+    if (name == "pack") return pack(args[0], args[1]);
+    if (name == "import-bdf") {
         long colour = 0xA0;
-        if (options.count("--color") && !parse_number(options["--color"], 1, 255, colour))
+        if (options.count("color") && !parse_number(options["color"], 1, 255, colour))
             return usage("--color takes a colour value from 1 to 255 (decimal, 0x.. or ..h)");
-        return import(positional[0], positional[1], static_cast<uint8_t>(colour));
+        return import(args[0], args[1], static_cast<uint8_t>(colour));
     }
-    if (command == "render") {
-        if (!take_options(args, {"--scale", "--margin"}, positional, options, fault)) return usage(fault);
-        if (positional.size() != 3) return usage("render takes a font file, a text and a PNG file");
-        long scale = 1, margin = 4;
-        if (options.count("--scale") && !parse_number(options["--scale"], 1, 16, scale))
-            return usage("--scale takes 1 to 16");
-        if (options.count("--margin") && !parse_number(options["--margin"], 0, 256, margin))
-            return usage("--margin takes 0 to 256");
-        return render(positional[0], positional[1], positional[2], int(scale), int(margin));
-    }
-    return usage("unknown command " + command);
+    long scale = 1, margin = 4;
+    if (options.count("scale") && !parse_number(options["scale"], 1, 16, scale)) return usage("--scale takes 1 to 16");
+    if (options.count("margin") && !parse_number(options["margin"], 0, 256, margin))
+        return usage("--margin takes 0 to 256");
+    return render(args[0], args[1], args[2], int(scale), int(margin));
 }

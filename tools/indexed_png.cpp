@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "credits/credits.h"
+#include "host/colours.h"
 
 namespace fonttools {
 namespace {
@@ -30,8 +31,6 @@ void error_to_jump(png_structp png, png_const_charp text) {
     png_longjmp(png, 1);
 }
 
-uint8_t widen(uint8_t six_bits) { return static_cast<uint8_t>((six_bits * 255 + 31) / 63); }
-
 }  // namespace
 
 bool write_indexed_png(const std::string& path, const indexed_image& image, std::string& error) {
@@ -44,8 +43,10 @@ bool write_indexed_png(const std::string& path, const indexed_image& image, std:
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, error_to_jump, warning_ignored);
     png_infop info = png_create_info_struct(png);
     png_color colours[256];
+    // The rule the credits' own pictures use, so that the sheet shows their colours.
     for (int i = 0; i < 256; ++i)
-        colours[i] = {widen(lpBall_Palette[i].r), widen(lpBall_Palette[i].g), widen(lpBall_Palette[i].b)};
+        colours[i] = {host::dac_to_8bit(lpBall_Palette[i].r), host::dac_to_8bit(lpBall_Palette[i].g),
+                      host::dac_to_8bit(lpBall_Palette[i].b)};
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         error = path + ": cannot be written: " + message;

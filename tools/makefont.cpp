@@ -1,7 +1,7 @@
 // makefont: renders a TrueType font with FreeType into a font file whose
 // glyphs look like cut crystal in the credits' text colours.
 //
-//   makefont FONT.ttf OUT.fnt [--size PIXELS]
+//   makefont FONT.ttf OUT.fnt [--size PIXELS]     (makefont --help tells more)
 //
 // Each glyph comes from FreeType's auto-hinted outline at the chosen pixel
 // size, so stems and bars sit on whole pixels and edges stay clean; its
@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "credits/credits.h"
+#include "host/command_line.h"
 #include "tools/font_io.h"
 
 namespace {
@@ -182,19 +183,65 @@ int fail(const std::string& text) {
     return 1;
 }
 
+const int usage_fault = 2;
+
+const std::vector<cli::option_spec> option_specs = {
+    {"size", 0, "PIXELS",
+     "pixels per em, 4 to 100 (default 15, which makes\ncrystal.fnt 16 pixels high from DejaVu Sans Bold)"},
+    {"help", 'h', nullptr, "show this help and exit"},
+    {"version", 0, nullptr, "show the version and exit"},
+};
+
+std::string help_text() {
+    return "Usage: makefont FONT OUT.fnt [--size PIXELS]\n"
+           "Renders a TrueType or OpenType font (any outline font FreeType reads) into a\n"
+           "font file of the credits, its glyphs shaded like cut crystal in the credits'\n"
+           "text colours: lit from above, edges that face the light brighter, the others\n"
+           "darker. It makes the characters 32 to 126; the font must have them all.\n"
+           "\n"
+           "Options:\n" +
+           cli::options_help(option_specs) +
+           "\n"
+           "The build makes crystal.fnt with: makefont DejaVuSans-Bold.ttf crystal.fnt\n"
+           "To see a font in the credits, write it as crystal.fnt into a directory and\n"
+           "run: credits --dir DIRECTORY\n"
+           "fonttool unpack turns it into a glyph sheet to touch up by hand.\n"
+           "\n"
+           "Exit status:\n"
+           "  0  done\n"
+           "  1  the font could not be read or the file could not be written\n"
+           "  2  a wrong command line\n";
+}
+
+int usage(const std::string& fault) {
+    std::fprintf(stderr, "makefont: %s\n%s\n", fault.c_str(), cli::try_help("makefont").c_str());
+    return usage_fault;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> files;
+    cli::parsed_line line = cli::parse(argc, argv, option_specs);
+    if (!line.error.empty()) return usage(line.error);
     int size = default_size;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--size" && i + 1 < argc)
-            size = std::atoi(argv[++i]);
-        else
-            files.push_back(argv[i]);
+    for (const cli::given_option& given : line.options) {
+        const std::string name = given.spec->name;
+        if (name == "help") {
+            std::fputs(help_text().c_str(), stdout);
+            return 0;
+        }
+        if (name == "version") {
+            std::printf("%s\n", cli::version_line("makefont").c_str());
+            return 0;
+        }
+        char* end = nullptr;
+        long value = std::strtol(given.value.c_str(), &end, 10);
+        if (given.value.empty() || *end != 0 || value < 4 || value > 100)
+            return usage("--size: '" + given.value + "' is not a whole number of pixels from 4 to 100");
+        size = int(value);
     }
-    if (files.size() != 2 || size < 4 || size > 100)
-        return fail("usage: makefont FONT.ttf OUT.fnt [--size PIXELS (4 to 100)]");
+    const std::vector<std::string>& files = line.operands;
+    if (files.size() != 2) return usage("makefont takes a font file and the font file to write");
 
     FT_Library library;
     FT_Face face;

@@ -1,18 +1,29 @@
 # The font tool from its command line: the glyph sheet of crystal.fnt packs
 # back into the identical file, and files it cannot use give a message that
-# names them and exit status 1 (2 for a wrong command line).
-#   cmake -DFONTTOOL=... -DCRYSTAL_FONT=... -DWORK_DIR=... -P fonttool_test.cmake
+# names them and exit status 1 (2 for a wrong command line, for makefont too).
+#   cmake -DFONTTOOL=... -DMAKEFONT=... -DCRYSTAL_FONT=... -DWORK_DIR=... -P fonttool_test.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
-function(expect_run expected_status expected_error)
-    execute_process(COMMAND ${FONTTOOL} ${ARGN} RESULT_VARIABLE status ERROR_VARIABLE error OUTPUT_QUIET)
+# Runs PROGRAM ARGS...; its status and its stderr (or, with status 0 and
+# an expected text, its stdout) must match.
+function(expect_program program expected_status expected_text)
+    execute_process(COMMAND ${program} ${ARGN} RESULT_VARIABLE status ERROR_VARIABLE error OUTPUT_VARIABLE output)
+    get_filename_component(name ${program} NAME)
     if(NOT status STREQUAL expected_status)
-        message(FATAL_ERROR "fonttool ${ARGN}: status ${status}, expected ${expected_status}\n${error}")
+        message(FATAL_ERROR "${name} ${ARGN}: status ${status}, expected ${expected_status}\n${error}")
     endif()
-    if(NOT error MATCHES "${expected_error}")
-        message(FATAL_ERROR "fonttool ${ARGN}: said \"${error}\", expected \"${expected_error}\"")
+    set(said "${error}")
+    if(status EQUAL 0 AND NOT expected_text STREQUAL "^$")
+        set(said "${output}")
     endif()
+    if(NOT said MATCHES "${expected_text}")
+        message(FATAL_ERROR "${name} ${ARGN}: said \"${said}\", expected \"${expected_text}\"")
+    endif()
+endfunction()
+
+function(expect_run)
+    expect_program(${FONTTOOL} ${ARGN})
 endfunction()
 
 # Round trip.
@@ -29,5 +40,30 @@ file(WRITE ${WORK_DIR}/short.fnt "0123456789")
 expect_run(1 "Font file ${WORK_DIR}/short.fnt is damaged: it ends inside its header" info ${WORK_DIR}/short.fnt)
 expect_run(1 "${CRYSTAL_FONT}: is not a PNG file" pack ${CRYSTAL_FONT} ${WORK_DIR}/x.fnt)
 expect_run(1 "${WORK_DIR}/missing.bdf: cannot be opened" import-bdf ${WORK_DIR}/missing.bdf ${WORK_DIR}/x.fnt)
-expect_run(2 "unknown command" frobnicate)
-expect_run(2 "--color takes" import-bdf a.bdf b.fnt --color 300)
+# The command lines, every fault in one table: the fault, then the way to the help.
+set(try_fonttool "\nTry 'fonttool --help' for more information.\n$")
+expect_run(2 "^fonttool: no command${try_fonttool}")
+expect_run(2 "^fonttool: unknown command 'frobnicate'${try_fonttool}" frobnicate)
+expect_run(2 "^fonttool: unrecognized option '--frobnicate'${try_fonttool}" --frobnicate)
+expect_run(2 "^fonttool: option '--scale' requires an argument${try_fonttool}" render a.fnt x o.png --scale)
+expect_run(2 "^fonttool: option '--margin' requires an argument${try_fonttool}" render a.fnt x o.png --margin --scale 2)
+expect_run(2 "^fonttool: option '--color' does not apply to render${try_fonttool}" render a.fnt x o.png --color 1)
+expect_run(2 "^fonttool: option '--help' doesn't allow an argument${try_fonttool}" --help=all)
+expect_run(2 "^fonttool: invalid option -- ' '${try_fonttool}" render a.fnt "- x -" o.png)
+expect_run(2 "^fonttool: unpack takes FILE.fnt SHEET.png${try_fonttool}" unpack a.fnt)
+expect_run(2 "^fonttool: --color takes a colour value from 1 to 255" import-bdf a.bdf b.fnt --color 300)
+expect_run(2 "^fonttool: --scale takes 1 to 16" render a.fnt x o.png --scale 0)
+set(try_makefont "\nTry 'makefont --help' for more information.\n$")
+expect_program(${MAKEFONT} 2 "^makefont: makefont takes a font file and the font file to write${try_makefont}" a.ttf)
+expect_program(${MAKEFONT} 2 "^makefont: option '--size' requires an argument${try_makefont}" a.ttf b.fnt --size)
+expect_program(${MAKEFONT} 2 "^makefont: --size: '3' is not a whole number of pixels from 4 to 100${try_makefont}"
+               a.ttf b.fnt --size 3)
+expect_program(${MAKEFONT} 2 "^makefont: unrecognized option '--colour'${try_makefont}" --colour 3)
+expect_program(${MAKEFONT} 1 "^makefont: ${WORK_DIR}/none.ttf: cannot be opened as a font\n$" ${WORK_DIR}/none.ttf x.fnt)
+
+# Help and version on stdout; a text that starts with '-' follows "--".
+expect_run(0 "The glyph sheet: 16 x 6 cells" --help)
+expect_run(0 "^fonttool [0-9]+\\.[0-9]+" --version)
+expect_program(${MAKEFONT} 0 "^Usage: makefont FONT OUT.fnt" -h)
+expect_program(${MAKEFONT} 0 "^makefont [0-9]+\\.[0-9]+" --version)
+expect_run(0 "^$" render --scale 2 ${CRYSTAL_FONT} -- "- Oskel -" ${WORK_DIR}/dash.png)

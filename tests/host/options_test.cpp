@@ -2,11 +2,13 @@
 // end use; bad ones give one error that names the option and the fault.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "host/options.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -46,10 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(o.machine.video, pc::video_adapter::vga);
                       EXPECT_EQ(o.machine.memory_bytes, dos_heap);
                       EXPECT_EQ(o.machine.directory, ".");
+                      EXPECT_FALSE(o.directory_given);
                       EXPECT_EQ(o.machine.bus.port_ns, 1000u);
                       EXPECT_EQ(o.machine.bus.video_write_ns, 500u);
                       EXPECT_EQ(o.machine.bus.video_read_ns, 1000u);
-                      EXPECT_EQ(o.scale, 3);
+                      EXPECT_EQ(o.scale, 0);
                       EXPECT_FALSE(o.fullscreen);
                       EXPECT_FALSE(o.window_requested);
                   }},
@@ -80,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(o.machine.video, pc::video_adapter::ega);
                       EXPECT_EQ(o.machine.memory_bytes, 16u * 1024);
                       EXPECT_EQ(o.machine.directory, "/tmp");
+                      EXPECT_TRUE(o.directory_given);
                       EXPECT_EQ(o.machine.bus.port_ns, 1500u);
                   }},
         good_case{{"--cpu=286", "--memory=64", "--bus=fast"},
@@ -100,7 +104,17 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_TRUE(o.window_requested);
                   }},
         good_case{{"-h"}, [](const host::options& o) { EXPECT_TRUE(o.help); }},
-        good_case{{"--help", "--headless"}, [](const host::options& o) { EXPECT_TRUE(o.help); }}));
+        good_case{{"--help", "--headless"}, [](const host::options& o) { EXPECT_TRUE(o.help); }},
+        good_case{{"--version"}, [](const host::options& o) { EXPECT_TRUE(o.version); }},
+        // Unique prefixes of long names, options after "--" are words.
+        good_case{{"--head", "--sec=4", "--rec", "a.gif"},
+                  [](const host::options& o) {
+                      EXPECT_TRUE(o.headless);
+                      EXPECT_EQ(o.seconds_ns, 4000000000u);
+                      EXPECT_EQ(o.record_path, "a.gif");
+                  }},
+        // A value that starts with "--" is given with '='.
+        good_case{{"--dir=--odd"}, [](const host::options& o) { EXPECT_EQ(o.machine.directory, "--odd"); }}));
 
 struct bad_case {
     std::vector<const char*> words;
@@ -116,15 +130,26 @@ TEST_P(bad_lines, name_the_option_and_the_fault) {
 INSTANTIATE_TEST_SUITE_P(
     options, bad_lines,
     testing::Values(
-        bad_case{{"--frobnicate"}, "'--frobnicate' is not an option (see --help)"},
-        bad_case{{"-x"}, "'-x' is not an option (see --help)"},
-        bad_case{{"CREDITS.COM"}, "'CREDITS.COM': the program takes no arguments (see --help)"},
-        bad_case{{"--seconds"}, "--seconds needs a value"},
-        bad_case{{"--headless=yes"}, "--headless takes no value"},
+        // The forms of getopt.
+        bad_case{{"--frobnicate"}, "unrecognized option '--frobnicate'"},
+        bad_case{{"--frobnicate=3"}, "unrecognized option '--frobnicate=3'"},
+        bad_case{{"-x"}, "invalid option -- 'x'"},
+        bad_case{{"-hx"}, "invalid option -- 'x'"},
+        bad_case{{"--s", "1"}, "option '--s' is ambiguous; possibilities: '--shot' '--seconds' '--scale'"},
+        bad_case{{"--seconds"}, "option '--seconds' requires an argument"},
+        bad_case{{"--headless", "--sec"}, "option '--seconds' requires an argument"},
+        bad_case{{"--scale", "--headless"}, "option '--scale' requires an argument"},
+        bad_case{{"--record", "--seconds", "2"}, "option '--record' requires an argument"},
+        bad_case{{"--headless=yes"}, "option '--headless' doesn't allow an argument"},
+        bad_case{{"--help=me"}, "option '--help' doesn't allow an argument"},
+        bad_case{{"CREDITS.COM"}, "unexpected argument 'CREDITS.COM': the program takes none"},
+        bad_case{{"--headless", "--", "--seconds"}, "unexpected argument '--seconds': the program takes none"},
+        // The values.
         bad_case{{"--seconds", "soon"}, "--seconds: 'soon' is not a time in seconds"},
         bad_case{{"--seconds", "-1"}, "--seconds: '-1' is not a time in seconds"},
         bad_case{{"--seconds", "0"}, "--seconds: '0' is not above 0"},
-        bad_case{{"--seconds", "1", "--seconds", "2"}, "--seconds is given twice"},
+        bad_case{{"--seconds", "1", "--seconds", "2"}, "option '--seconds' is given twice"},
+        bad_case{{"--dir", "a", "--di=b"}, "option '--dir' is given twice"},
         bad_case{{"--record", "out.avi"}, "--record: 'out.avi' is not a FILE.gif"},
         bad_case{{"--record", ".gif"}, "--record: '.gif' is not a FILE.gif"},
         bad_case{{"--shot", "a.png"}, "--shot: 'a.png' is not SECONDS:FILE.png"},
@@ -148,11 +173,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(usage, names_every_option_and_the_exit_statuses) {
     std::string text = host::usage_text(dos_heap);
     for (const char* word : {"--headless", "--record", "--shot", "--keys", "--seconds", "--cpu", "--video",
-                             "--memory", "--dir", "--bus", "--scale", "--fullscreen", "--help", "isa16", "isa8",
-                             "fast", "50000 bytes", "Exit status"}) {
+                             "--memory", "--dir", "--bus", "--scale", "--fullscreen", "--help", "--version",
+                             "isa16", "isa8", "fast", "50000 bytes", "Exit status", "crystal.fnt",
+                             "Alt+Pause"}) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
     }
     EXPECT_EQ(text.compare(0, 15, "Usage: credits "), 0);
+}
+
+TEST(font_directory, is_the_first_candidate_that_holds_the_font) {
+    test::temp_dir empty, first, second;
+    std::ofstream(first.file("crystal.fnt")) << "font";
+    std::ofstream(second.file("crystal.fnt")) << "font";
+    EXPECT_EQ(host::font_directory({empty.path(), first.path(), second.path()}), first.path());
+    EXPECT_EQ(host::font_directory({second.path(), first.path()}), second.path());
+    // Found nowhere: the first, where the program then reports the missing font.
+    EXPECT_EQ(host::font_directory({empty.path(), empty.path() + "/none"}), empty.path());
 }
 
 }  // namespace

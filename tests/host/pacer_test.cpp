@@ -1,5 +1,6 @@
 // The window's pacing on a fake wall clock: virtual time never runs ahead of
-// it, and a long lag is forgiven rather than caught up at full speed.
+// it, a long lag is forgiven rather than caught up at full speed, and a
+// pause stops virtual time.
 #include <gtest/gtest.h>
 
 #include "host/pacer.h"
@@ -49,6 +50,22 @@ TEST(pacer, forgives_a_long_lag) {
     uint64_t before = wall.now;
     pacer.wait_until(100 * ms + host::pacer::max_lag_ns + 14 * ms);
     EXPECT_EQ(wall.now - before, 14 * ms);
+}
+
+TEST(pacer, a_pause_stops_virtual_time_without_catching_up_after) {
+    fake_clock wall;
+    host::pacer pacer = wall.make();
+    pacer.start();
+    pacer.wait_until(10 * ms);
+    pacer.pause();
+    wall.now += 60000 * ms;             // a minute paused
+    pacer.resume();
+    uint64_t before = wall.now;
+    pacer.wait_until(25 * ms);          // 15 ms on: a full 15 ms of waiting
+    EXPECT_EQ(wall.now - before, 15 * ms);
+    pacer.resume();                     // resuming twice changes nothing
+    pacer.wait_until(30 * ms);
+    EXPECT_EQ(wall.now - before, 20 * ms);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // PNG pictures, read back with libpng: 8-bit indexed, the 256 DAC colours as
-// palette, every index as scanned out; screenshots take the next free name.
+// palette, every index as scanned out; screenshots take the next free name;
+// the font tool's glyph sheets show the colours the credits' pictures show.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -9,8 +10,10 @@
 
 #include "decode.h"
 #include "host/colours.h"
+#include "credits/credits.h"
 #include "host/png_shot.h"
 #include "temp_dir.h"
+#include "tools/indexed_png.h"
 
 namespace {
 
@@ -77,6 +80,20 @@ TEST(png_shot, screenshots_take_the_next_free_number_in_the_current_directory) {
     EXPECT_EQ(second_name, "credits-003.png");
     expect_png_of(dir.file(name), p);
     EXPECT_EQ(std::filesystem::file_size(dir.file("credits-001.png")), 5u);
+}
+
+TEST(glyph_sheet_colours, are_those_of_a_picture_of_the_credits) {
+    test::temp_dir dir;
+    pc::picture credits;
+    for (int i = 0; i < 256; ++i) {
+        credits.dac[i * 3] = lpBall_Palette[i].r;
+        credits.dac[i * 3 + 1] = lpBall_Palette[i].g;
+        credits.dac[i * 3 + 2] = lpBall_Palette[i].b;
+    }
+    std::string error;
+    ASSERT_TRUE(host::write_png(dir.file("picture.png"), credits, error)) << error;
+    ASSERT_TRUE(fonttools::write_indexed_png(dir.file("sheet.png"), fonttools::indexed_image(16, 6), error)) << error;
+    EXPECT_EQ(test::decode_png(dir.file("sheet.png")).palette, test::decode_png(dir.file("picture.png")).palette);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(whole_runs, end_with_the_programs_status_or_3_at_power_off) {
     } cases[] = {
         {{"--headless", "--seconds", "0.5"}, 3},
         {{"--headless", "--keys", "esc@0.2"}, 0},
-        {{"--headless", "--keys", "q+@0.1"}, 1},
+        {{"--headless", "--keys", "q+@0.1", "--dir", "."}, 1},
         {{"--headless", "--keys", "esc@5", "--seconds", "1"}, 3},
         {{"--headless", "--seconds", "1", "--bus", "isa8", "--cpu", "8086", "--memory", "8"}, 3},
     };
@@ -109,7 +109,6 @@ TEST_F(whole_runs, faults_of_the_machine_give_status_2_and_one_line) {
         std::vector<std::string> words;
         const char* message_part;
     } cases[] = {
-        {{"--cpu", "486"}, "--cpu: '486' is not 8086, 286 or 386"},
         {{"--headless", "--record", "/nonexistent/dir/run.gif"}, "cannot write /nonexistent/dir/run.gif"},
         {{"--headless", "--dir", "/nonexistent/dir"}, "--dir /nonexistent/dir: not a directory"},
     };
@@ -121,12 +120,37 @@ TEST_F(whole_runs, faults_of_the_machine_give_status_2_and_one_line) {
     }
 }
 
+TEST_F(whole_runs, a_failed_run_without_the_font_anywhere_says_where_it_was_looked_for) {
+    // The test program lies where no crystal.fnt is, and neither is the
+    // current directory of the test.
+    outcome result = run({"--headless", "--keys", "q+@0.1"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors.rfind("credits: no crystal.fnt in ., ", 0), 0u) << result.errors;
+    EXPECT_NE(result.errors.find("/share/credits; --dir DIR names the directory that holds it\n"), std::string::npos)
+        << result.errors;
+}
+
+TEST_F(whole_runs, an_option_fault_gives_status_2_its_line_and_the_way_to_help) {
+    outcome result = run({"--cpu", "486"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.errors,
+              "credits: --cpu: '486' is not 8086, 286 or 386\nTry 'credits --help' for more information.\n");
+    EXPECT_EQ(result.output, "");
+}
+
 TEST_F(whole_runs, without_a_display_run_headless_unless_the_window_was_asked_for) {
     const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11";
+    // Nothing to show and nothing recorded: the line says what to do instead.
     outcome fallback = run({"--seconds", "0.2"}, no_display);
     EXPECT_EQ(fallback.status, 3);
     EXPECT_NE(fallback.errors.find("no display"), std::string::npos) << fallback.errors;
-    EXPECT_NE(fallback.errors.find("running headless"), std::string::npos) << fallback.errors;
+    EXPECT_NE(fallback.errors.find("--record FILE.gif"), std::string::npos) << fallback.errors;
+    EXPECT_EQ(std::count(fallback.errors.begin(), fallback.errors.end(), '\n'), 1) << fallback.errors;
+
+    outcome recorded = run({"--seconds", "0.2", "--record", dir.file("run.gif")}, no_display);
+    EXPECT_EQ(recorded.status, 3);
+    EXPECT_NE(recorded.errors.find("no display"), std::string::npos) << recorded.errors;
+    EXPECT_NE(recorded.errors.find("running headless"), std::string::npos) << recorded.errors;
 
     outcome asked = run({"--seconds", "0.2", "--scale", "2"}, no_display);
     EXPECT_EQ(asked.status, 2);
@@ -145,10 +169,15 @@ TEST_F(whole_runs, with_the_window_keep_to_the_wall_clock) {
     EXPECT_GE(wall, std::chrono::milliseconds(400));
 }
 
-TEST_F(whole_runs, help_goes_to_stdout_with_status_0) {
+TEST_F(whole_runs, help_and_version_go_to_stdout_with_status_0) {
     outcome result = run({"--help"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output.compare(0, 15, "Usage: credits "), 0) << result.output;
+    EXPECT_EQ(result.errors, "");
+
+    result = run({"--version"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output.compare(0, 8, "credits "), 0) << result.output;
     EXPECT_EQ(result.errors, "");
 }
 
