@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/colours.h"
+
 namespace dosbox {
 
 namespace {
@@ -99,10 +101,10 @@ bool write_png(const char* path, const pc::picture& p)
     return std::fclose(file) == 0;
 }
 
-// DOSBox's widening of a 6-bit DAC value to 8 bits.
+// DOSBox widens a 6-bit DAC value to 8 bits by the credits' own rule.
 uint8_t widen(uint8_t v)
 {
-    return static_cast<uint8_t>((v & 0x3F) << 2 | (v & 0x3F) >> 4);
+    return host::dac_to_8bit(v);
 }
 
 }  // namespace dosbox
