@@ -1,5 +1,6 @@
 // Keys for the emulated keyboard: names and SDL keys to PC/XT scan code set 1
-// (make code; the break code is make | 80h), and the --keys script.
+// (make code; the break code is make | 80h) from one table, and the --keys
+// script.
 // Only single-byte codes: the arrows and the editing keys are the XT keypad
 // codes, as an XT keyboard sends them, without the E0h prefix of later
 // keyboards.
@@ -30,6 +31,9 @@ constexpr uint64_t key_tap_ns = 50000000;
 // a-z, 0-9, f1-f12, up, down, left, right, home, end, pgup, pgdn, ins, del,
 // shift, ctrl, alt, minus, equals. 0 for an unknown name.
 uint8_t scan_code_of(std::string_view name);
+// Make code of a host key given as its USB HID keyboard usage (an SDL
+// scancode); 0 for a key the machine's keyboard does not have.
+uint8_t scan_code_of_usage(uint16_t usage);
 
 // The names scan_code_of knows, for the help text: two lines.
 const char* key_names_summary();

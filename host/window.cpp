@@ -25,47 +25,6 @@ constexpr int height = pc::picture::height;
 constexpr int aspect_width = 320;   // the 4:3 frame the picture fills
 constexpr int aspect_height = 240;
 
-// Host keys to PC/XT scan code set 1 make codes (single bytes: the grey
-// arrows and editing keys send the keypad codes, as on an XT).
-struct key_mapping {
-    SDL_Scancode host;
-    uint8_t make;
-};
-constexpr key_mapping key_map[] = {
-    {SDL_SCANCODE_ESCAPE, 0x01},     {SDL_SCANCODE_1, 0x02},          {SDL_SCANCODE_2, 0x03},
-    {SDL_SCANCODE_3, 0x04},          {SDL_SCANCODE_4, 0x05},          {SDL_SCANCODE_5, 0x06},
-    {SDL_SCANCODE_6, 0x07},          {SDL_SCANCODE_7, 0x08},          {SDL_SCANCODE_8, 0x09},
-    {SDL_SCANCODE_9, 0x0A},          {SDL_SCANCODE_0, 0x0B},          {SDL_SCANCODE_MINUS, 0x0C},
-    {SDL_SCANCODE_EQUALS, 0x0D},     {SDL_SCANCODE_BACKSPACE, 0x0E},  {SDL_SCANCODE_TAB, 0x0F},
-    {SDL_SCANCODE_Q, 0x10},          {SDL_SCANCODE_W, 0x11},          {SDL_SCANCODE_E, 0x12},
-    {SDL_SCANCODE_R, 0x13},          {SDL_SCANCODE_T, 0x14},          {SDL_SCANCODE_Y, 0x15},
-    {SDL_SCANCODE_U, 0x16},          {SDL_SCANCODE_I, 0x17},          {SDL_SCANCODE_O, 0x18},
-    {SDL_SCANCODE_P, 0x19},          {SDL_SCANCODE_LEFTBRACKET, 0x1A}, {SDL_SCANCODE_RIGHTBRACKET, 0x1B},
-    {SDL_SCANCODE_RETURN, 0x1C},     {SDL_SCANCODE_LCTRL, 0x1D},      {SDL_SCANCODE_RCTRL, 0x1D},
-    {SDL_SCANCODE_A, 0x1E},          {SDL_SCANCODE_S, 0x1F},          {SDL_SCANCODE_D, 0x20},
-    {SDL_SCANCODE_F, 0x21},          {SDL_SCANCODE_G, 0x22},          {SDL_SCANCODE_H, 0x23},
-    {SDL_SCANCODE_J, 0x24},          {SDL_SCANCODE_K, 0x25},          {SDL_SCANCODE_L, 0x26},
-    {SDL_SCANCODE_SEMICOLON, 0x27},  {SDL_SCANCODE_APOSTROPHE, 0x28}, {SDL_SCANCODE_GRAVE, 0x29},
-    {SDL_SCANCODE_LSHIFT, 0x2A},     {SDL_SCANCODE_BACKSLASH, 0x2B},  {SDL_SCANCODE_Z, 0x2C},
-    {SDL_SCANCODE_X, 0x2D},          {SDL_SCANCODE_C, 0x2E},          {SDL_SCANCODE_V, 0x2F},
-    {SDL_SCANCODE_B, 0x30},          {SDL_SCANCODE_N, 0x31},          {SDL_SCANCODE_M, 0x32},
-    {SDL_SCANCODE_COMMA, 0x33},      {SDL_SCANCODE_PERIOD, 0x34},     {SDL_SCANCODE_SLASH, 0x35},
-    {SDL_SCANCODE_RSHIFT, 0x36},     {SDL_SCANCODE_KP_MULTIPLY, 0x37}, {SDL_SCANCODE_LALT, 0x38},
-    {SDL_SCANCODE_RALT, 0x38},       {SDL_SCANCODE_SPACE, 0x39},      {SDL_SCANCODE_CAPSLOCK, 0x3A},
-    {SDL_SCANCODE_F1, 0x3B},         {SDL_SCANCODE_F2, 0x3C},         {SDL_SCANCODE_F3, 0x3D},
-    {SDL_SCANCODE_F4, 0x3E},         {SDL_SCANCODE_F5, 0x3F},         {SDL_SCANCODE_F6, 0x40},
-    {SDL_SCANCODE_F7, 0x41},         {SDL_SCANCODE_F8, 0x42},         {SDL_SCANCODE_F9, 0x43},
-    {SDL_SCANCODE_F10, 0x44},        {SDL_SCANCODE_NUMLOCKCLEAR, 0x45}, {SDL_SCANCODE_SCROLLLOCK, 0x46},
-    {SDL_SCANCODE_HOME, 0x47},       {SDL_SCANCODE_KP_7, 0x47},       {SDL_SCANCODE_UP, 0x48},
-    {SDL_SCANCODE_KP_8, 0x48},       {SDL_SCANCODE_PAGEUP, 0x49},     {SDL_SCANCODE_KP_9, 0x49},
-    {SDL_SCANCODE_KP_MINUS, 0x4A},   {SDL_SCANCODE_LEFT, 0x4B},       {SDL_SCANCODE_KP_4, 0x4B},
-    {SDL_SCANCODE_KP_5, 0x4C},       {SDL_SCANCODE_RIGHT, 0x4D},      {SDL_SCANCODE_KP_6, 0x4D},
-    {SDL_SCANCODE_KP_PLUS, 0x4E},    {SDL_SCANCODE_END, 0x4F},        {SDL_SCANCODE_KP_1, 0x4F},
-    {SDL_SCANCODE_DOWN, 0x50},       {SDL_SCANCODE_KP_2, 0x50},       {SDL_SCANCODE_PAGEDOWN, 0x51},
-    {SDL_SCANCODE_KP_3, 0x51},       {SDL_SCANCODE_INSERT, 0x52},     {SDL_SCANCODE_KP_0, 0x52},
-    {SDL_SCANCODE_DELETE, 0x53},     {SDL_SCANCODE_KP_PERIOD, 0x53},  {SDL_SCANCODE_KP_ENTER, 0x1C},
-    {SDL_SCANCODE_KP_DIVIDE, 0x35},  {SDL_SCANCODE_F11, 0x57},        {SDL_SCANCODE_F12, 0x58},
-};
 
 // The video drivers that show a window to somebody, for SDL to try in turn.
 // Left to itself SDL would end with its offscreen driver, which "opens" a
@@ -76,13 +35,6 @@ const char* display_drivers() {
     const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
     bool wayland_possible = std::getenv("XDG_RUNTIME_DIR") || (wayland_display && wayland_display[0] == '/');
     return wayland_possible ? "x11,wayland,KMSDRM" : "x11,KMSDRM";
-}
-
-uint8_t make_code(SDL_Scancode host) {
-    for (const key_mapping& key : key_map) {
-        if (key.host == host) return key.make;
-    }
-    return 0;
 }
 
 }  // namespace
@@ -242,7 +194,7 @@ void window::handle(const SDL_Event& event, pc::machine& m) {
         } else if ((mods & KMOD_ALT) && key == SDL_SCANCODE_PAUSE) {
             swallowed_.insert(key);
             if (!event.key.repeat) set_paused(!paused_);
-        } else if (uint8_t make = make_code(key)) {
+        } else if (uint8_t make = scan_code_of_usage(static_cast<uint16_t>(key))) {
             // A held key repeats its make code, as the keyboard's typematic does.
             m.key_at(m.now_ns(), make);
             if (!event.key.repeat) pressed_at_[make] = m.now_ns();
@@ -252,7 +204,7 @@ void window::handle(const SDL_Event& event, pc::machine& m) {
     case SDL_KEYUP: {
         SDL_Scancode key = event.key.keysym.scancode;
         if (swallowed_.erase(key)) break;
-        if (uint8_t make = make_code(key)) {
+        if (uint8_t make = scan_code_of_usage(static_cast<uint16_t>(key))) {
             // Events are handled in batches, so a short press can come
             // with its release; the machine sees every press held for
             // at least key_tap_ns, like a tap of the key script.

@@ -1,7 +1,12 @@
 // The --keys script: names to scan code set 1, taps and single presses and
-// releases, times read exactly, and the faults named.
+// releases, times read exactly, and the faults named; and the window's host
+// keys to the same codes.
+#include <SDL_scancode.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "host/keys.h"
@@ -77,6 +82,46 @@ TEST(key_names, cover_the_keyboard_rows) {
     EXPECT_EQ(host::scan_code_of("f5"), 0x3F);
     EXPECT_EQ(host::scan_code_of("left"), 0x4B);
     EXPECT_EQ(host::scan_code_of("nothing"), 0);
+}
+
+// Set 1 numbers the keys of the main block row by row, left to right; the
+// window must send each host key as the key in its place.
+TEST(window_keys, host_keys_give_the_make_code_of_their_place) {
+    struct row {
+        const char* keys;
+        uint8_t first;
+    } rows[] = {{"1234567890-=", 0x02}, {"qwertyuiop[]", 0x10}, {"asdfghjkl;'`", 0x1E}, {"zxcvbnm,./", 0x2C}};
+    const SDL_Scancode main_block[][12] = {
+        {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3, SDL_SCANCODE_4, SDL_SCANCODE_5, SDL_SCANCODE_6,
+         SDL_SCANCODE_7, SDL_SCANCODE_8, SDL_SCANCODE_9, SDL_SCANCODE_0, SDL_SCANCODE_MINUS, SDL_SCANCODE_EQUALS},
+        {SDL_SCANCODE_Q, SDL_SCANCODE_W, SDL_SCANCODE_E, SDL_SCANCODE_R, SDL_SCANCODE_T, SDL_SCANCODE_Y,
+         SDL_SCANCODE_U, SDL_SCANCODE_I, SDL_SCANCODE_O, SDL_SCANCODE_P, SDL_SCANCODE_LEFTBRACKET,
+         SDL_SCANCODE_RIGHTBRACKET},
+        {SDL_SCANCODE_A, SDL_SCANCODE_S, SDL_SCANCODE_D, SDL_SCANCODE_F, SDL_SCANCODE_G, SDL_SCANCODE_H,
+         SDL_SCANCODE_J, SDL_SCANCODE_K, SDL_SCANCODE_L, SDL_SCANCODE_SEMICOLON, SDL_SCANCODE_APOSTROPHE,
+         SDL_SCANCODE_GRAVE},
+        {SDL_SCANCODE_Z, SDL_SCANCODE_X, SDL_SCANCODE_C, SDL_SCANCODE_V, SDL_SCANCODE_B, SDL_SCANCODE_N,
+         SDL_SCANCODE_M, SDL_SCANCODE_COMMA, SDL_SCANCODE_PERIOD, SDL_SCANCODE_SLASH},
+    };
+    for (int r = 0; r < 4; ++r)
+        for (int i = 0; rows[r].keys[i]; ++i) {
+            uint8_t make = uint8_t(rows[r].first + i);
+            EXPECT_EQ(host::scan_code_of_usage(main_block[r][i]), make) << "host key " << rows[r].keys[i];
+            if (std::isalnum(static_cast<unsigned char>(rows[r].keys[i])))
+                EXPECT_EQ(host::scan_code_of(std::string(1, rows[r].keys[i])), make) << "name " << rows[r].keys[i];
+        }
+
+    const std::pair<SDL_Scancode, uint8_t> others[] = {
+        {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_BACKSPACE, 0x0E}, {SDL_SCANCODE_TAB, 0x0F},
+        {SDL_SCANCODE_RETURN, 0x1C}, {SDL_SCANCODE_KP_ENTER, 0x1C},  {SDL_SCANCODE_LCTRL, 0x1D},
+        {SDL_SCANCODE_RCTRL, 0x1D},  {SDL_SCANCODE_LSHIFT, 0x2A},    {SDL_SCANCODE_RSHIFT, 0x36},
+        {SDL_SCANCODE_LALT, 0x38},   {SDL_SCANCODE_SPACE, 0x39},     {SDL_SCANCODE_F1, 0x3B},
+        {SDL_SCANCODE_F10, 0x44},    {SDL_SCANCODE_F11, 0x57},       {SDL_SCANCODE_F12, 0x58},
+        {SDL_SCANCODE_UP, 0x48},     {SDL_SCANCODE_KP_8, 0x48},      {SDL_SCANCODE_LEFT, 0x4B},
+        {SDL_SCANCODE_RIGHT, 0x4D},  {SDL_SCANCODE_DOWN, 0x50},      {SDL_SCANCODE_DELETE, 0x53},
+        {SDL_SCANCODE_APPLICATION, 0x00},
+    };
+    for (const auto& [key, make] : others) EXPECT_EQ(host::scan_code_of_usage(key), make) << "SDL scancode " << key;
 }
 
 }  // namespace
