@@ -10,7 +10,8 @@
 //   web_key(make, down, repeat)  a key pressed or released on the page
 //   web_frame()              the newest picture as RGBA, or 0 if unchanged
 //   web_stop()               ends the running program (a new font dropped)
-// and learns through page_picture() that a new picture waits, and through
+// and learns through page_picture() that a new picture waits (and its
+// virtual time), and through
 // page_console() what the program writes on its standard output.
 #include <emscripten.h>
 
@@ -33,7 +34,7 @@
 
 extern "C" int program_main();
 
-EM_JS(void, page_picture, (), { Module.onPicture(); });
+EM_JS(void, page_picture, (double seconds), { Module.onPicture(seconds); });
 EM_JS(void, page_console, (const char* text, size_t length), { Module.onConsole(UTF8ToString(text, length)); });
 
 namespace {
@@ -105,8 +106,8 @@ private:
             std::memcmp(shown_->dac, p.dac, sizeof p.dac) == 0)
             return;
         *shown_ = p;
-        if (!fresh_) page_picture();
         fresh_ = true;
+        page_picture(static_cast<double>(p.time_ns) / host::ns_per_second);
     }
 
     void wait_until(uint64_t virtual_ns) {
