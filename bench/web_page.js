@@ -15,7 +15,9 @@ const [indexHtml, secondsArgument = '20'] = process.argv.slice(2);
 const seconds = Number(secondsArgument);
 const ticksPerSecond = 100;   // USER_HZ, the unit of /proc/PID/stat times
 
-// CPU time in seconds of `pid` and every process below it.
+// CPU time in seconds of `pid` and every process below it, in total and by
+// Chromium's process type (--type=renderer, gpu-process, ...; "browser" for
+// the main process).
 function treeCpuSeconds(pid) {
     const parents = new Map();
     const times = new Map();
@@ -31,16 +33,24 @@ function treeCpuSeconds(pid) {
         parents.set(Number(entry), Number(fields[1]));
         times.set(Number(entry), Number(fields[11]) + Number(fields[12]));
     }
-    let total = 0;
+    const byType = {total: 0};
     for (const [process, time] of times) {
         for (let p = process; p > 1; p = parents.get(p)) {
-            if (p === pid) {
-                total += time;
-                break;
+            if (p !== pid) continue;
+            let type = 'browser';
+            try {
+                const argument = fs.readFileSync(`/proc/${process}/cmdline`, 'latin1').split(/[\0 ]/)
+                    .find((a) => a.startsWith('--type='));
+                if (argument) type = argument.slice('--type='.length);
+            } catch (error) {
+                // ended meanwhile: counted without a type
             }
+            byType[type] = (byType[type] || 0) + time / ticksPerSecond;
+            byType.total += time / ticksPerSecond;
+            break;
         }
     }
-    return total / ticksPerSecond;
+    return byType;
 }
 
 (async () => {
@@ -61,7 +71,9 @@ function treeCpuSeconds(pid) {
     await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
     const last = await sample();
     const wall = last.wall - first.wall;
-    console.log(`ran ${wall.toFixed(1)} s: browser processes used ${(100 * (last.cpu - first.cpu) / wall).toFixed(1)}% of a core`);
+    const share = (type) => `${(100 * ((last.cpu[type] || 0) - (first.cpu[type] || 0)) / wall).toFixed(1)}%`;
+    const types = Object.keys(last.cpu).filter((type) => type !== 'total').map((type) => `${type} ${share(type)}`);
+    console.log(`ran ${wall.toFixed(1)} s: browser processes used ${share('total')} of a core (${types.join(', ')})`);
     console.log(`pace: ${((last.time - first.time) / wall).toFixed(3)} virtual seconds per wall second, ` +
                 `${((last.pictures - first.pictures) / wall).toFixed(1)} pictures drawn per second`);
     await browser.close();
