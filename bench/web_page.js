@@ -1,8 +1,8 @@
 // What the web page costs in headless Chromium: the size of what it loads,
-// the share of one core that the browser's processes use while the credits
-// run, and whether the page keeps the display's pace (virtual time of the
-// pictures drawn against the wall clock; 1.00 is full pace). Prints figures,
-// asserts nothing.
+// how soon the program starts, the share of one core that the browser's
+// processes use while the credits run, and whether the page keeps the
+// display's pace (virtual time of the pictures drawn against the wall clock;
+// 1.00 is full pace). Prints figures, asserts nothing.
 // usage: node bench/web_page.js build/web/index.html [SECONDS]
 'use strict';
 const fs = require('fs');
@@ -58,8 +58,11 @@ function treeCpuSeconds(pid) {
     console.log(`page: ${path.basename(indexHtml)} ${bytes.length} bytes, ${zlib.gzipSync(bytes, {level: 9}).length} gzipped ` +
                 '(the one file it loads)');
     const browser = await Browser.launch();
+    const opened = Date.now();
     const page = await browser.open(url.pathToFileURL(path.resolve(indexHtml)).href);
-    if (!await page.waitFor('document.body.dataset.pictures > 10', 30)) throw new Error('the credits do not start');
+    if (!await page.waitFor("document.body.dataset.state === 'running'", 30)) throw new Error('the program does not start');
+    console.log(`the program starts ${((Date.now() - opened) / 1000).toFixed(2)} s after the page is asked for`);
+    if (!await page.waitFor('document.body.dataset.pictures > 10', 30)) throw new Error('the credits do not show');
 
     const sample = async () => ({
         wall: Date.now() / 1000,
