@@ -19,6 +19,7 @@ if [ "${1:-}" != run ]; then
         dosbox xvfb xauth xdotool           # the DOS agreement tests
         ffmpeg                              # decoding DOSBox video captures
         man-db                              # the manual pages' test (man -l)
+        emscripten chromium                 # the web page and its browser test
     )
 fi
 

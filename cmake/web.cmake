@@ -1,0 +1,25 @@
+# The web page (web/): the target `web` builds it with emscripten into its
+# own build folder, ${CMAKE_BINARY_DIR}/web, from what this build makes
+# (crystal.fnt, the DOS program's heap). It is no part of `all`, and a
+# machine without emscripten builds everything else.
+find_program(EMCMAKE emcmake)
+set(WEB_BINARY_DIR ${CMAKE_BINARY_DIR}/web)
+if(EMCMAKE)
+    # Debian's emscripten runs its JavaScript tools with the machine's node,
+    # which may not look where Debian keeps their modules.
+    set(web_env ${CMAKE_COMMAND} -E env "NODE_PATH=/usr/share/nodejs:$ENV{NODE_PATH}")
+    add_custom_target(web
+        COMMAND ${web_env} ${EMCMAKE} ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR}/web -B ${WEB_BINARY_DIR}
+                -DCMAKE_BUILD_TYPE=Release -DCRYSTAL_FONT=${CRYSTAL_FONT}
+                -DGENERATED_DIR=${CMAKE_BINARY_DIR}/generated
+        COMMAND ${web_env} ${CMAKE_COMMAND} --build ${WEB_BINARY_DIR}
+        COMMENT "Building the web page into ${WEB_BINARY_DIR}/index.html"
+        USES_TERMINAL
+        VERBATIM)
+    add_dependencies(web crystal_font CREDITS_heap sine_tables)
+else()
+    add_custom_target(web
+        COMMAND ${CMAKE_COMMAND} -E echo "The web page needs emscripten: install it (scripts/setup.sh)"
+        COMMAND ${CMAKE_COMMAND} -E false
+        VERBATIM)
+endif()

@@ -1,0 +1,185 @@
+// The web page in headless Chromium against the Linux program:
+//  - the canvas at a virtual time holds the picture that `credits --shot`
+//    saves at that time (every pixel's colour is its index's colour), and
+//    the page got there no sooner than the wall clock;
+//  - Esc from the browser's keyboard ends the program with status 0, which
+//    the page shows, and the page starts the credits again;
+//  - a dropped damaged font ends the program with the same message the
+//    Linux program prints for that file.
+// usage: node page_test.js INDEX_HTML CREDITS CRYSTAL_FNT
+'use strict';
+const {spawnSync} = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const url = require('url');
+const zlib = require('zlib');
+const {Browser} = require('./browser.js');
+
+const [indexHtml, credits, crystalFont] = process.argv.slice(2);
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'credits-web-test-'));
+let failures = 0;
+
+function check(ok, what) {
+    console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
+    if (!ok) failures++;
+    return ok;
+}
+
+// An 8-bit indexed PNG as written by --shot: its size, indices and palette.
+function readIndexedPng(file) {
+    const data = fs.readFileSync(file);
+    let width, height, palette;
+    const compressed = [];
+    for (let at = 8; at < data.length;) {
+        const length = data.readUInt32BE(at);
+        const type = data.toString('latin1', at + 4, at + 8);
+        const body = data.subarray(at + 8, at + 8 + length);
+        if (type === 'IHDR') {
+            width = body.readUInt32BE(0);
+            height = body.readUInt32BE(4);
+            if (body[8] !== 8 || body[9] !== 3 || body[12] !== 0) throw new Error(`${file}: not 8-bit indexed`);
+        } else if (type === 'PLTE') {
+            palette = body;
+        } else if (type === 'IDAT') {
+            compressed.push(body);
+        }
+        at += 12 + length;
+    }
+    const raw = zlib.inflateSync(Buffer.concat(compressed));
+    const indices = Buffer.alloc(width * height);
+    for (let y = 0; y < height; ++y) {
+        const filter = raw[y * (width + 1)];
+        const line = raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1));
+        for (let x = 0; x < width; ++x) {
+            const left = x ? indices[y * width + x - 1] : 0;
+            const up = y ? indices[(y - 1) * width + x] : 0;
+            const upLeft = x && y ? indices[(y - 1) * width + x - 1] : 0;
+            let predictor = [0, left, up, (left + up) >> 1][filter];
+            if (filter === 4) {
+                const p = left + up - upLeft;
+                const pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - upLeft);
+                predictor = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+            }
+            indices[y * width + x] = (line[x] + predictor) & 0xFF;
+        }
+    }
+    return {width, height, indices, palette};
+}
+
+function pageUrl(query) {
+    return url.pathToFileURL(indexHtml).href + query;
+}
+
+async function canvasPixels(page) {
+    const base64 = await page.evaluate(`(() => {
+        const canvas = document.getElementById('screen');
+        const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        let text = '';
+        for (let i = 0; i < data.length; i += 8192) text += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
+        return [canvas.width, canvas.height, btoa(text)].join(' ');
+    })()`);
+    const [width, height, pixels] = base64.split(' ');
+    return {width: Number(width), height: Number(height), rgba: Buffer.from(pixels, 'base64')};
+}
+
+const ended = "document.body.dataset.state === 'ended'";
+// Some pictures of this run are on the canvas, the text among them.
+const drawn = "document.body.dataset.pictures > 20";
+const shown = (id) => `document.getElementById('${id}').textContent`;
+
+// The canvas at `seconds` against the Linux program's shot at that time.
+async function pictureAt(browser, seconds) {
+    const shot = path.join(work, `shot-${seconds}.png`);
+    const linux = spawnSync(credits, ['--headless', '--dir', path.dirname(crystalFont), '--seconds', seconds,
+                                      '--shot', `${seconds}:${shot}`], {stdio: ['ignore', 'ignore', 'inherit']});
+    if (!check(linux.status === 3, `the Linux program's shot at ${seconds} s`)) return;
+    const expected = readIndexedPng(shot);
+
+    const started = Date.now();
+    const page = await browser.open(pageUrl(`?seconds=${seconds}`));
+    if (!check(await page.waitFor(ended, Number(seconds) + 60), `the page powers off at ${seconds} s`)) return;
+    const wall = (Date.now() - started) / 1000;
+    check(wall >= Number(seconds), `virtual time kept to the clock: ${seconds} s took ${wall.toFixed(2)} s`);
+    check(await page.evaluate('document.body.dataset.status') === '3', `status 3 at ${seconds} s`);
+
+    const actual = await canvasPixels(page);
+    let wrong = 0, first = '';
+    let colours = new Set();
+    for (let i = 0; i < expected.width * expected.height; ++i) {
+        const index = expected.indices[i];
+        colours.add(index);
+        for (let c = 0; c < 3; ++c) {
+            if (actual.rgba[4 * i + c] === expected.palette[3 * index + c] && actual.rgba[4 * i + 3] === 255) continue;
+            if (!wrong++) first = ` first at (${i % expected.width}, ${Math.floor(i / expected.width)})`;
+            break;
+        }
+    }
+    check(actual.width === expected.width && actual.height === expected.height && wrong === 0,
+          `canvas at ${seconds} s equals --shot ${seconds} (${colours.size} colours; ${wrong} pixels differ${first})`);
+    await page.close();
+}
+
+// Esc from the keyboard ends the credits with status 0; they start again.
+async function escapeEnds(browser) {
+    const page = await browser.open(pageUrl(''));
+    check(await page.waitFor(drawn, 30), 'the credits appear on the canvas');
+    await page.press('Escape', 'Escape', 27);
+    if (check(await page.waitFor(ended, 10), 'Esc ends the credits')) {
+        check(await page.evaluate('document.body.dataset.status') === '0', 'with status 0');
+        check(/status 0/.test(await page.evaluate(shown('status'))), 'the page says status 0');
+    }
+    await page.evaluate("document.getElementById('again').click()");
+    check(await page.waitFor("document.body.dataset.state === 'running' && document.getElementById('message').hidden", 5),
+          'Start again runs the credits again');
+    await page.waitFor(drawn, 30);
+    await page.press('Escape', 'Escape', 27);
+    check(await page.waitFor(ended, 10) && await page.evaluate('document.body.dataset.status') === '0',
+          'Esc ends the second run with status 0');
+    await page.close();
+}
+
+// A damaged font dropped on the page gives the Linux program's message.
+async function damagedFont(browser) {
+    const damaged = fs.readFileSync(crystalFont).subarray(0, 300);
+    const directory = path.join(work, 'damaged');
+    fs.mkdirSync(directory);
+    fs.writeFileSync(path.join(directory, 'crystal.fnt'), damaged);
+    const linux = spawnSync(credits, ['--headless', '--dir', directory, '--seconds', '30'], {encoding: 'latin1'});
+    check(linux.status === 1 && linux.stdout.length > 0, `the Linux program refuses the damaged font (status ${linux.status})`);
+
+    const page = await browser.open(pageUrl(''));
+    await page.waitFor(drawn, 30);
+    await page.evaluate(`(() => {
+        const bytes = Uint8Array.from(atob('${damaged.toString('base64')}'), (c) => c.charCodeAt(0));
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([bytes], 'broken.fnt'));
+        document.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+    })()`);
+    if (check(await page.waitFor(`${ended} && document.body.dataset.font === 'broken.fnt'`, 20),
+              'the dropped font ends the credits')) {
+        check(await page.evaluate('document.body.dataset.status') === '1', 'with status 1');
+        const output = await page.evaluate(shown('output'));
+        check(output === linux.stdout, `the page shows the program's message: ${JSON.stringify(output.split('\n')[0])}`);
+    }
+    await page.close();
+}
+
+(async () => {
+    for (const [file, what] of [[indexHtml, 'the page'], [credits, 'the Linux program'], [crystalFont, 'crystal.fnt']]) {
+        if (!fs.existsSync(file)) throw new Error(`${file} (${what}) does not exist: build it first (scripts/web.sh)`);
+    }
+    const browser = await Browser.launch();
+    try {
+        await pictureAt(browser, '4.3');
+        await escapeEnds(browser);
+        await damagedFont(browser);
+    } finally {
+        await browser.close();
+        fs.rmSync(work, {recursive: true, force: true});
+    }
+    process.exit(failures ? 1 : 0);
+})().catch((error) => {
+    console.error(`FAILED: ${error.stack || error}`);
+    process.exit(1);
+});

@@ -1,0 +1,188 @@
+// The web page's side of the machine: runs the credits program on the
+// emulated PC inside the browser, keeps virtual time to the browser's clock,
+// hands changed pictures to the page and takes its keys.
+//
+// The program busy-waits as it does on any PC; while the machine waits for
+// the wall clock, emscripten_sleep (asyncify) returns to the browser, which
+// then draws, delivers key events and runs timers. The page calls:
+//   web_run(keys, seconds)   runs the program until it ends; async, gives
+//                            the exit status (as the Linux program's)
+//   web_key(make, down, repeat)  a key pressed or released on the page
+//   web_frame()              the newest picture as RGBA, or 0 if unchanged
+//   web_stop()               ends the running program (a new font dropped)
+// and learns through page_picture() that a new picture waits (and its
+// virtual time), and through
+// page_console() what the program writes on its standard output.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "host/colours.h"
+#include "host/keys.h"
+#include "host/pacer.h"
+#include "host/seconds.h"
+#include "hw/pc/machine.h"
+#include "hw/runtime.h"
+
+// The DOS program's heap, generated with the DOS build.
+#include "CREDITS_heap.h"
+
+extern "C" int program_main();
+
+EM_JS(void, page_picture, (double seconds), { Module.onPicture(seconds); });
+EM_JS(void, page_console, (const char* text, size_t length), { Module.onConsole(UTF8ToString(text, length)); });
+
+namespace {
+
+// Exit statuses besides the program's own, as the Linux program gives them.
+constexpr int status_machine_error = 2;
+constexpr int status_powered_off = 3;
+
+// The DOS current directory; the page writes crystal.fnt there.
+constexpr const char* dos_directory = "/dos";
+
+// Without a sleep for this long the machine yields anyway, so that a page
+// that falls behind the clock still draws and takes keys.
+constexpr double longest_run_ms = 50;
+
+double wall_ms() { return emscripten_get_now(); }
+
+// One run of the program on a fresh machine.
+class page_run {
+public:
+    explicit page_run(pc::machine& m)
+        : machine_(m),
+          pacer_([] { return static_cast<uint64_t>(std::llround(wall_ms() * 1e6)); },
+                 [this](uint64_t ns) { sleep(static_cast<int>((ns + 999999) / 1000000)); }) {
+        m.add_sink([this](const pc::picture& p) {
+            show(p);
+            wait_until(p.time_ns);
+        });
+        m.set_idle_hook([this](uint64_t, uint64_t to_ns) { wait_until(to_ns); });
+        m.set_console([](const char* text, std::size_t length) { page_console(text, length); });
+        pacer_.start();
+        last_yield_ms_ = wall_ms();
+    }
+
+    void stop() { stop_requested_ = true; }
+
+    void key(uint8_t make, bool down, bool repeat) {
+        const uint64_t now = machine_.now_ns();
+        if (down) {
+            // A held key repeats its make code, as the keyboard's typematic does.
+            machine_.key_at(now, make);
+            if (!repeat) pressed_at_[make] = now;
+        } else {
+            // The machine sees every press held for at least a tap's length.
+            machine_.key_at(std::max(now, pressed_at_[make] + host::key_tap_ns), static_cast<uint8_t>(make | 0x80));
+        }
+    }
+
+    // The newest picture as RGBA for the canvas, once; null when the canvas
+    // already has it.
+    const uint8_t* frame() {
+        if (!fresh_) return nullptr;
+        fresh_ = false;
+        uint8_t colours[256 * 3];
+        host::dac_to_rgb(shown_->dac, colours);
+        for (int i = 0; i < pc::picture::width * pc::picture::height; ++i) {
+            const uint8_t* colour = colours + 3 * shown_->pixels[i];
+            std::memcpy(rgba_ + 4 * i, colour, 3);
+            rgba_[4 * i + 3] = 0xFF;
+        }
+        return rgba_;
+    }
+
+private:
+    // A picture that looks as the one shown is not handed on, so that a still
+    // picture costs nothing.
+    void show(const pc::picture& p) {
+        if (std::memcmp(shown_->pixels, p.pixels, sizeof p.pixels) == 0 &&
+            std::memcmp(shown_->dac, p.dac, sizeof p.dac) == 0)
+            return;
+        *shown_ = p;
+        fresh_ = true;
+        page_picture(static_cast<double>(p.time_ns) / host::ns_per_second);
+    }
+
+    void wait_until(uint64_t virtual_ns) {
+        pacer_.wait_until(virtual_ns);
+        if (wall_ms() - last_yield_ms_ >= longest_run_ms) sleep(0);
+        if (stop_requested_) throw pc::program_end{status_powered_off};
+    }
+
+    void sleep(int ms) {
+        emscripten_sleep(ms);
+        last_yield_ms_ = wall_ms();
+    }
+
+    pc::machine& machine_;
+    host::pacer pacer_;
+    double last_yield_ms_ = 0;
+    bool stop_requested_ = false;
+    std::map<uint8_t, uint64_t> pressed_at_;   // make code -> virtual time of its press
+    std::unique_ptr<pc::picture> shown_ = std::make_unique<pc::picture>();
+    bool fresh_ = false;
+    uint8_t rgba_[pc::picture::width * pc::picture::height * 4] = {};
+};
+
+page_run* current_run = nullptr;
+// The last run's picture stays for the canvas after the run has ended.
+std::unique_ptr<page_run> last_run;
+
+void say(const std::string& text) { page_console(text.data(), text.size()); }
+
+}  // namespace
+
+extern "C" {
+
+// `keys` is a key script and `seconds` a power-off time, both as the Linux
+// program's --keys and --seconds take them ("" for none).
+EMSCRIPTEN_KEEPALIVE int web_run(const char* keys, const char* seconds) {
+    pc::machine_options options;
+    options.memory_bytes = CREDITS_HEAP_BYTES;
+    options.directory = dos_directory;
+    std::vector<host::key_event> key_events;
+    std::string error;
+    if (*keys && !host::parse_key_script(keys, key_events, error)) {
+        say("keys: " + error + "\n");
+        return status_machine_error;
+    }
+    if (*seconds && (!host::parse_seconds(seconds, options.power_off_ns) || options.power_off_ns == 0)) {
+        say(std::string("seconds: '") + seconds + "' is not a time in seconds\n");
+        return status_machine_error;
+    }
+
+    pc::machine machine(options);
+    for (const host::key_event& key : key_events) machine.key_at(key.time_ns, key.scan_code);
+    last_run = std::make_unique<page_run>(machine);
+    current_run = last_run.get();
+    int status;
+    try {
+        status = pc::run_program(machine, [] { rt::start_program(program_main); });
+    } catch (const pc::machine_error& fault) {
+        say(std::string("machine error: ") + fault.what() + "\n");
+        status = status_machine_error;
+    }
+    current_run = nullptr;
+    return status;
+}
+
+EMSCRIPTEN_KEEPALIVE void web_key(int make, int down, int repeat) {
+    if (current_run) current_run->key(static_cast<uint8_t>(make), down != 0, repeat != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_frame() {
+    return last_run ? last_run->frame() : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE void web_stop() {
+    if (current_run) current_run->stop();
+}
+
+}  // extern "C"
