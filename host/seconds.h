@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "hw/pc/bus.h"
+
 namespace host {
 
-constexpr uint64_t ns_per_second = 1000000000;
+using pc::ns_per_second;
 
 // Digits with an optional fraction of up to nine digits; no sign, no
 // exponent, below 10^9 seconds. False for anything else.

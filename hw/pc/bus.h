@@ -16,6 +16,19 @@ struct virtual_clock {
     uint64_t now_ns = 0;
 };
 
+constexpr uint64_t ns_per_second = 1000000000;
+
+// The one rule between a device's clock and virtual time: tick n of a clock
+// of `hz` ticks a second falls at the first nanosecond at or after its exact
+// time; the ticks completed at time t are rounded down. Whole seconds and the
+// rest are taken apart, so neither product can overflow.
+constexpr uint64_t ticks_to_ns(uint64_t ticks, uint64_t hz) {
+    return ticks / hz * ns_per_second + (ticks % hz * ns_per_second + hz - 1) / hz;
+}
+constexpr uint64_t ns_to_ticks(uint64_t t_ns, uint64_t hz) {
+    return t_ns / ns_per_second * hz + t_ns % ns_per_second * hz / ns_per_second;
+}
+
 // The ports' handlers are kept once per mapping; a 64 KiB table names, for
 // each port, the mapping that answers it (a later mapping of a port replaces
 // an earlier one), so that a machine is cheap to make and a lookup is one

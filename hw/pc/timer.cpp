@@ -5,8 +5,6 @@ namespace pc {
 
 namespace {
 
-constexpr uint64_t ns_per_second = 1000000000;
-
 uint32_t from_bcd(uint32_t value) {
     return ((value >> 12) & 0xF) * 1000 + ((value >> 8) & 0xF) * 100 +
            ((value >> 4) & 0xF) * 10 + (value & 0xF);
@@ -15,10 +13,7 @@ uint32_t from_bcd(uint32_t value) {
 }  // namespace
 
 uint64_t interval_timer::clocks_to_ns(uint64_t clocks) {
-    // Whole seconds and the remainder apart, so the product cannot overflow.
-    const uint64_t seconds = clocks / input_hz;
-    const uint64_t rest = clocks % input_hz;
-    return seconds * ns_per_second + (rest * ns_per_second + input_hz - 1) / input_hz;
+    return ticks_to_ns(clocks, input_hz);
 }
 
 void interval_timer::map_ports(port_bus& bus, const virtual_clock& clock) {

@@ -9,8 +9,6 @@ namespace pc {
 
 namespace {
 
-constexpr uint64_t ns_per_second = 1000000000;
-
 // Character clocks of one line, and how many of them are displayed.
 constexpr uint64_t character_clocks_per_line = 100;
 constexpr uint64_t displayed_character_clocks = 80;
@@ -64,15 +62,11 @@ struct address_mapping {
 }  // namespace
 
 uint64_t vga_timing::line_start_ns(uint64_t line) {
-    const uint64_t seconds = line / line_hz;
-    const uint64_t rest = line % line_hz;
-    return seconds * ns_per_second + (rest * ns_per_second + line_hz - 1) / line_hz;
+    return ticks_to_ns(line, line_hz);
 }
 
 uint64_t vga_timing::line_at(uint64_t t_ns) {
-    const uint64_t seconds = t_ns / ns_per_second;
-    const uint64_t rest = t_ns % ns_per_second;
-    return seconds * line_hz + rest * line_hz / ns_per_second;
+    return ns_to_ticks(t_ns, line_hz);
 }
 
 uint64_t vga_timing::vsync_start_ns(uint64_t frame) {
