@@ -52,7 +52,7 @@ std::string indented(const std::string& text, const std::string& indent) {
 }
 
 // Reads one option with its value; returns the fault, empty when none.
-std::string apply(options& o, const std::string& name, const std::string& value, uint32_t& memory_bytes) {
+std::string apply(options& o, const std::string& name, const std::string& value) {
     const std::string bad = name + ": " + quoted(value) + " ";
     if (name == "--record") {
         if (!ends_with(value, ".gif")) return bad + "is not a FILE.gif";
@@ -85,7 +85,7 @@ std::string apply(options& o, const std::string& name, const std::string& value,
         int kb = 0;
         if (!parse_int(value, 1, static_cast<int>(max_memory_kb), kb))
             return bad + "is not a number of KB from 1 to " + std::to_string(max_memory_kb);
-        memory_bytes = static_cast<uint32_t>(kb) * 1024;
+        o.machine.memory_bytes = static_cast<uint32_t>(kb) * 1024;
     } else if (name == "--dir") {
         if (value.empty()) return name + ": the directory name is empty";
         o.machine.directory = value;
@@ -111,16 +111,17 @@ bool is_valued(const std::string& name) {
 }
 
 bool is_flag(const std::string& name) {
-    return name == "--headless" || name == "--fullscreen" || name == "--help" || name == "-h";
+    return name == "--headless" || name == "--fullscreen" || name == "--v86" || name == "--help" || name == "-h";
 }
 
 }  // namespace
 
-parse_result parse_options(int argc, const char* const* argv, uint32_t default_memory_bytes) {
+parse_result parse_options(int argc, const char* const* argv, uint32_t heap_start) {
     parse_result result;
     options& o = result.opts;
     o.scale = default_scale;
-    uint32_t memory_bytes = default_memory_bytes;
+    o.machine.memory_bytes = dosbox_memory_bytes;
+    o.machine.heap_start = heap_start;
     std::set<std::string> seen;
 
     for (int i = 1; i < argc; ++i) {
@@ -142,6 +143,7 @@ parse_result parse_options(int argc, const char* const* argv, uint32_t default_m
             }
             if (name == "--help" || name == "-h") o.help = true;
             if (name == "--headless") o.headless = true;
+            if (name == "--v86") o.machine.virtual_8086 = true;
             if (name == "--fullscreen") o.fullscreen = o.window_requested = true;
         } else if (is_valued(name)) {
             if (!has_value) {
@@ -155,7 +157,7 @@ parse_result parse_options(int argc, const char* const* argv, uint32_t default_m
                 result.error = name + " is given twice";
                 return result;
             }
-            result.error = apply(o, name, value, memory_bytes);
+            result.error = apply(o, name, value);
             if (!result.error.empty()) return result;
         } else if (!word.empty() && word[0] == '-') {
             result.error = quoted(word) + " is not an option (see --help)";
@@ -165,9 +167,12 @@ parse_result parse_options(int argc, const char* const* argv, uint32_t default_m
             return result;
         }
     }
-    o.machine.memory_bytes = memory_bytes;
     o.machine.power_off_ns = o.seconds_ns;
 
+    if (o.machine.virtual_8086 && o.machine.cpu != pc::cpu_model::i386) {
+        result.error = "--v86 needs --cpu 386: virtual-8086 mode came with the 80386";
+        return result;
+    }
     if (o.headless && o.window_requested) {
         result.error = std::string(o.fullscreen ? "--fullscreen" : "--scale") + " needs the window, not --headless";
         return result;
@@ -182,20 +187,25 @@ parse_result parse_options(int argc, const char* const* argv, uint32_t default_m
     return result;
 }
 
-std::string usage_text(uint32_t default_memory_bytes) {
+std::string usage_text() {
     std::string profiles;
     for (const named_bus_profile& profile : bus_profiles()) {
         profiles += std::string("                          ") + profile.name + ": " + profile.description + "\n";
     }
-    char memory[160];
+    char memory[600];
     std::snprintf(memory, sizeof memory,
-                  "  --memory KB             the program's heap, 1 to %u KB (default %u bytes, what\n"
-                  "                          the DOS program's heap has)\n",
-                  max_memory_kb, default_memory_bytes);
+                  "  --v86                   the processor runs DOS in virtual-8086 mode, as under a\n"
+                  "                          memory manager: the program's heap stays in its 64 KB\n"
+                  "                          segment\n"
+                  "  --memory KB             the memory DOS gives the program, 1 to %u KB (default\n"
+                  "                          %u bytes, what it gets in DOSBox); its heap is what\n"
+                  "                          its code, data and stack leave\n",
+                  max_memory_kb, dosbox_memory_bytes);
     return std::string(
                "Usage: credits [--headless] [--record FILE.gif] [--shot SECONDS:FILE.png]...\n"
-               "               [--keys SCRIPT] [--seconds S] [--cpu 8086|286|386] [--video vga|ega]\n"
-               "               [--memory KB] [--dir DIR] [--bus PROFILE] [--scale N] [--fullscreen]\n"
+               "               [--keys SCRIPT] [--seconds S] [--cpu 8086|286|386] [--v86]\n"
+               "               [--video vga|ega] [--memory KB] [--dir DIR] [--bus PROFILE] [--scale N]\n"
+               "               [--fullscreen]\n"
                "Runs the credits on an emulated PC with a VGA, in a window or headless.\n"
                "The options describe the machine; the credits program itself takes none.\n"
                "\n"
