@@ -27,6 +27,8 @@ usage: dosbox_run.sh [options] PROGRAM.COM
   --timeout SECONDS  stop DOSBox when the program has not ended by then (default 30)
   --machine TYPE     DOSBox machine type (default svga_s3)
   --cycles N         emulated instructions per millisecond, fixed (default 20000)
+  --core CORE        DOSBox CPU core: normal, auto (DOSBox's default), dynamic
+                     (default normal)
   --work DIR         keep the run's files (configuration, logs, shots) there
                      (default: a new temporary directory, left in place)
 Prints "errorlevel N" and one "shot PATH" line per screenshot, in time order.
@@ -59,6 +61,7 @@ stdout=0
 timeout_ms=30000
 machine=svga_s3
 cycles=20000
+core=normal
 work=""
 
 while [ $# -gt 0 ]; do
@@ -78,6 +81,10 @@ while [ $# -gt 0 ]; do
             [ $# -ge 2 ] || usage
             [[ "$2" =~ ^[0-9]+$ ]] || fail "--cycles wants a number, not '$2'"
             cycles="$2"; shift 2 ;;
+        --core)
+            [ $# -ge 2 ] || usage
+            [[ "$2" =~ ^(normal|auto|dynamic)$ ]] || fail "--core wants normal, auto or dynamic, not '$2'"
+            core="$2"; shift 2 ;;
         --work) [ $# -ge 2 ] || usage; work="$2"; shift 2 ;;
         -*) echo "dosbox_run: unknown option $1" >&2; usage ;;
         *) [ -z "$program" ] || usage; program="$1"; shift ;;
@@ -149,7 +156,7 @@ frameskip=0
 aspect=false
 scaler=none
 [cpu]
-core=normal
+core=$core
 cputype=386
 cycles=fixed $cycles
 [mixer]

@@ -2,8 +2,9 @@
 // processor runs in, the memory DOS gave the program and the heap in it, and
 // that the heap past 64 KiB works as ordinary memory: C++ reads and writes,
 // the memory routines, DOS reading into and writing from it, with the timer
-// interrupt and BIOS calls going on. It prints the figures, one line per
-// failed check, and ends with the number of failures as its exit status.
+// interrupt and BIOS calls going on. It prints the mode and the figures that
+// do not depend on its own size, one line per failed check, and ends with
+// the number of failures as its exit status.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -100,11 +101,9 @@ int main()
                                            : "virtual-8086 mode: the heap ends with the 64 KiB segment\n");
     hw::console_write("memory block ");
     write_number(hw_dos_block_bytes);
-    hw::console_write(" bytes, heap from ");
-    write_number(address_of(heap));
-    hw::console_write(", ");
-    write_number(heap_size);
-    hw::console_write(" bytes\n");
+    hw::console_write(" bytes, the heap ends at ");
+    write_number(address_of(heap) + heap_size);
+    hw::console_write("\n");
     check(heap == reinterpret_cast<uint8_t*>(__heap_start), "the heap starts above the stack");
     check(address_of(heap) + heap_size <= hw_dos_block_bytes, "the heap ends inside the memory block");
     check(hw_dos_limits_raised ? address_of(heap) + heap_size == hw_dos_block_bytes
