@@ -10,6 +10,7 @@
 
 #include "hw/hw.h"
 #include "hw/runtime.h"
+#include "tests/dos/dos_check.h"
 
 extern "C" void* memcpy(void*, const void*, size_t);
 extern "C" void* memset(void*, int, size_t);
@@ -21,17 +22,7 @@ extern "C" uint8_t hw_dos_limits_raised;
 
 namespace {
 
-int failures;
-
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        hw::console_write("FAILED: ");
-        hw::console_write(what);
-        hw::console_write("\n");
-        ++failures;
-    }
-}
+using dos_check::check;
 
 void write_number(uint32_t value)
 {
@@ -171,5 +162,5 @@ int main()
     hw::set_vector(0x08, old_timer);
     hw::enable_interrupts();
     check(timer_ticks > 0, "the timer interrupt ran while the heap was in use");
-    return failures;
+    return dos_check::failures;
 }

@@ -11,6 +11,7 @@
 
 #include "hw/hw.h"
 #include "hw/runtime.h"
+#include "tests/dos/dos_check.h"
 
 extern "C" void* memcpy(void*, const void*, size_t);
 extern "C" void* memset(void*, int, size_t);
@@ -25,17 +26,7 @@ uint16_t rtcheck_after_flags, rtcheck_after_fs, rtcheck_after_gs, rtcheck_after_
 
 namespace {
 
-int failures;
-
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        hw::console_write("FAILED: ");
-        hw::console_write(what);
-        hw::console_write("\n");
-        ++failures;
-    }
-}
+using dos_check::check;
 
 // --- start-up, constructors, BSS ---------------------------------------------
 
@@ -389,5 +380,5 @@ int main()
     check_files();
     check_memory();
     check_video_window();
-    return failures;
+    return dos_check::failures;
 }

@@ -10,19 +10,9 @@
 // A fault is caught by the handler of vector 0Dh, which resumes after the
 // read. Then it asks the emulator to shut down (port 8900h).
 
-    .code16
-    .section .boot, "ax"
-    .globl _start
-_start:
-    cli
-    ljmp $0x07C0, $1f
-1:
-    movw %cs, %ax
-    movw %ax, %ds
-    movw %ax, %es
-    movw %ax, %ss
-    movl $0xFFF0, %esp
-    cld
+#include "boot_sector.h"
+
+    BOOT_SECTOR_START
     xorw %ax, %ax
     movw %ax, %fs
     movw $gp_handler, %fs:4 * 0x0D

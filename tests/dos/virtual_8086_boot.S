@@ -10,25 +10,15 @@
 //   "fault"    it faulted before returning (MOV CR0, LGDT ...)
 // Then it asks the emulator to shut down (port 8900h).
 
-    .code16
+#include "boot_sector.h"
+
     .set CODE16, 0x08
     .set DATA16, 0x10
     .set CODE32, 0x18
     .set TSS, 0x20
     .set BASE, 0x7C00           // the linear address of offset 0
 
-    .section .boot, "ax"
-    .globl _start
-_start:
-    cli
-    ljmp $BASE >> 4, $1f
-1:
-    movw %cs, %ax
-    movw %ax, %ds
-    movw %ax, %es
-    movw %ax, %ss
-    movl $0xFFF0, %esp
-    cld
+    BOOT_SECTOR_START
     movl $0xF000, tss + 4       // ESP0 and SS0: the monitor's stack
     movw $DATA16, tss + 8
     movw $104, tss + 102        // no I/O permission bitmap
