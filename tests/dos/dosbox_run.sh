@@ -29,6 +29,9 @@ usage: dosbox_run.sh [options] PROGRAM.COM
   --cycles N         emulated instructions per millisecond, fixed (default 20000)
   --core CORE        DOSBox CPU core: normal, auto (DOSBox's default), dynamic
                      (default normal)
+  --dosbox-defaults  leave memory, processor and DOS settings at DOSBox's own
+                     defaults (16 MB, core and cycles auto, XMS, EMS and UMBs);
+                     --core and --cycles then do not apply
   --work DIR         keep the run's files (configuration, logs, shots) there
                      (default: a new temporary directory, left in place)
 Prints "errorlevel N" and one "shot PATH" line per screenshot, in time order.
@@ -62,6 +65,7 @@ timeout_ms=30000
 machine=svga_s3
 cycles=20000
 core=normal
+dosbox_defaults=0
 work=""
 
 while [ $# -gt 0 ]; do
@@ -85,6 +89,7 @@ while [ $# -gt 0 ]; do
             [ $# -ge 2 ] || usage
             [[ "$2" =~ ^(normal|auto|dynamic)$ ]] || fail "--core wants normal, auto or dynamic, not '$2'"
             core="$2"; shift 2 ;;
+        --dosbox-defaults) dosbox_defaults=1; shift ;;
         --work) [ $# -ge 2 ] || usage; work="$2"; shift 2 ;;
         -*) echo "dosbox_run: unknown option $1" >&2; usage ;;
         *) [ -z "$program" ] || usage; program="$1"; shift ;;
@@ -184,6 +189,9 @@ c:
 call D:\\RUN.BAT
 exit
 EOF
+if [ "$dosbox_defaults" -eq 1 ]; then
+    sed -i -e '/^memsize=/d' -e '/^\[cpu\]$/,/^cycles=/d' -e '/^\[dos\]$/,/^umb=/d' "$work/dosbox.conf"
+fi
 
 xvfb_pid=""
 dosbox_pid=""
