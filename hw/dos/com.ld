@@ -45,6 +45,10 @@ SECTIONS
     __stack_top = ALIGN(16) + __stack_bytes;
     __heap_start = __stack_top;
 
+    /* Not loaded: where the video window's 16-bit string instructions lie
+       (hw/dos/hw_dos.cpp), for the tests. */
+    window_string_ops 0 (INFO) : { KEEP(*(window_string_ops)) }
+
     /DISCARD/ : {
         *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr)
     }

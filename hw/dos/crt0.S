@@ -28,7 +28,7 @@ _start:
     movl $__bss_end, %ecx
     subl %edi, %ecx
     xorl %eax, %eax
-    rep stosb
+    addr32 rep stosb
     calll hw_dos_take_memory    // before any constructor may allocate
 
     movl $__init_array_start, %ebx

@@ -19,6 +19,15 @@ namespace {
 
 const uint16_t VIDEO_SEGMENT = 0xA000;
 
+// A string instruction in the video window addresses through SI and DI alone
+// on purpose: it wraps at 64 KiB as the window does. Everywhere else they
+// take 32-bit addresses (hw/dos/memory.cpp) to reach the heap past 64 KiB;
+// these few are listed by address in the section window_string_ops, which is
+// not loaded, so that a test can tell them from a mistake.
+#define WINDOW_STRING_OP(instruction)                                                              \
+    ".pushsection window_string_ops, \"\", @progbits\n\t.long 1f\n\t.popsection\n1:\t" instruction \
+    "\n\t"
+
 // Writes `count` words at `offset` in the window; DI wraps at 65536 as in
 // any real-mode string store. A word must not straddle offset FFFFh.
 void store_words(uint16_t offset, uint16_t value, uint16_t count)
@@ -27,7 +36,7 @@ void store_words(uint16_t offset, uint16_t value, uint16_t count)
     uint32_t cx = count;
     asm volatile("pushw %%es\n\t"
                  "movw %w[segment], %%es\n\t"
-                 "rep stosw\n\t"
+                 WINDOW_STRING_OP("rep stosw")
                  "popw %%es"
                  : "+D"(di), "+c"(cx)
                  : "a"(value), [segment] "r"(VIDEO_SEGMENT)
@@ -176,7 +185,7 @@ void video_copy_bytes(uint16_t destination, uint16_t source, uint16_t count)
                  "pushw %%es\n\t"
                  "movw %w[segment], %%ds\n\t"
                  "movw %w[segment], %%es\n\t"
-                 "rep movsb\n\t"
+                 WINDOW_STRING_OP("rep movsb")
                  "popw %%es\n\t"
                  "popw %%ds"
                  : "+D"(di), "+S"(si), "+c"(cx)

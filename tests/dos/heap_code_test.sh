@@ -5,8 +5,9 @@
 #   constructor can allocate, and that asks hw_dos_raise_segment_limits;
 # - hw_dos_raise_segment_limits tests the PE bit (SMSW) first, and its path
 #   for virtual-8086 mode returns without touching CR0 or the GDT register;
-# - no string instruction outside the video-window routines and the BSS
-#   clearing addresses through SI and DI alone, which cannot reach past 64 KiB.
+# - no string instruction addresses through SI and DI alone, which cannot
+#   reach past 64 KiB, but those of the video window that hw/dos/hw_dos.cpp
+#   lists in the section window_string_ops.
 # usage: heap_code_test.sh PROGRAM.elf
 set -uo pipefail
 elf="$1"
@@ -40,10 +41,20 @@ else
     grep -q 'xor *%eax,%eax' <<<"$v86_path" || fail "the virtual-8086 path does not return 0"
 fi
 
-# String instructions with 16-bit addresses, by function.
-short=$(awk '/^[0-9a-f]+ <.*>:$/ { name = $2 }
-             /\t(rep[a-z]* )?(movs|stos|lods|cmps|scas)[bwl]? / && !/%e(si|di)/ { print name, $0 }' <<<"$listing" \
-        | grep -vE '^<(_start|_ZN2hw16video_[a-z_]+E[a-z]*)>:')
+# String instructions with 16-bit addresses, but the listed ones.
+# readelf's dump: "  0x00000000 e11e0000 2a1f0000 ...", little-endian words.
+window_ops=$(readelf -x window_string_ops "$elf" 2>/dev/null | awk '
+    $1 ~ /^0x/ { for (i = 2; i <= 5 && length($i) == 8 && $i ~ /^[0-9a-f]+$/; ++i) {
+                     w = substr($i, 7, 2) substr($i, 5, 2) substr($i, 3, 2) substr($i, 1, 2)
+                     sub(/^0*/, "", w); print w } }')
+[ -n "$window_ops" ] || fail "no video-window string instruction is listed in window_string_ops"
+short=$(awk -v listed="$window_ops" '
+            BEGIN { n = split(listed, a, "\n"); for (i = 1; i <= n; ++i) allowed[a[i]] = 1 }
+            /^[0-9a-f]+ <.*>:$/ { name = $2 }
+            /\t(rep[a-z]* )?(movs|stos|lods|cmps|scas)[bwl]? / && !/%e(si|di)/ {
+                address = $1; sub(/:$/, "", address); sub(/^0*/, "", address)
+                if (!(address in allowed)) print name, $0
+            }' <<<"$listing")
 [ -z "$short" ] || fail "string instructions addressing through SI/DI alone: $short"
 
 [ "$failed" -eq 0 ] && echo "the heap's code checks passed"
