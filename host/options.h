@@ -39,7 +39,7 @@ constexpr int default_scale = 3;
 constexpr int max_scale = 10;
 // --memory: the memory DOS gives the program. At most the whole conventional
 // memory; by default what CREDITS.COM gets in DOSBox's default configuration
-// (its PSP at segment 0192h, its memory up to A000h).
+// (measured by tests/dos/memory_check.cpp).
 constexpr uint32_t max_memory_kb = 640;
 constexpr uint32_t dosbox_memory_bytes = 648928;
 
