@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CREDITS_heap.h"
+#include "host/options.h"
 #include "hw/pc/machine.h"
 #include "hw/runtime.h"
 
@@ -19,7 +20,8 @@ extern "C" int program_main();
 int main(int argc, char** argv) {
     pc::machine_options options;
     options.directory = argc > 1 ? argv[1] : CRYSTAL_FNT_DIR;
-    options.memory_bytes = CREDITS_HEAP_BYTES;
+    options.memory_bytes = host::dosbox_memory_bytes;
+    options.heap_start = CREDITS_HEAP_START;
     pc::machine m(options);
 
     // Virtual time the program spends in idle() is waiting; the rest is

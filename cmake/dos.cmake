@@ -7,9 +7,9 @@
 # compiles the sources together with the run-time frame (hw/runtime.cpp) and
 # the DOS backend (hw/dos), and writes
 #   ${CMAKE_BINARY_DIR}/dos/NAME.COM                   (target NAME_com, part of ALL)
-#   ${CMAKE_BINARY_DIR}/generated/NAME_heap.h          #define <NAME>_HEAP_BYTES n
-# where n is the heap the .COM has when DOS gives it the whole 64 KiB segment
-# and <NAME> is NAME in capitals. The Linux build of the same program links
+#   ${CMAKE_BINARY_DIR}/generated/NAME_heap.h          #define <NAME>_HEAP_START n
+# where n is the offset in the .COM's segment where its heap starts (PSP,
+# code, data and stack lie below it) and <NAME> is NAME in capitals. The Linux build of the same program links
 # the interface target NAME_heap to include that header and wait for it.
 # The compiler and flags are fixed here on purpose: the host build's flags
 # (sanitisers, PIE, debug levels) do not apply to a 16-bit program.
@@ -30,6 +30,7 @@ function(add_dos_program name)
     set(runtime_sources
         ${dos_dir}/crt0.S
         ${dos_dir}/interrupt_entry.S
+        ${dos_dir}/segment_limits.S
         ${dos_dir}/hw_dos.cpp
         ${dos_dir}/memory.cpp
         ${root}/hw/runtime.cpp)
@@ -38,6 +39,10 @@ function(add_dos_program name)
         -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
         -fno-threadsafe-statics -fno-pic -fno-pie -fno-stack-protector -fcf-protection=none
         -ffunction-sections -fdata-sections
+        # The compiler's own string instructions would address through SI and
+        # DI only, which cannot reach heap blocks past 64 KiB: it calls
+        # memcpy and memset (hw/dos/memory.cpp) instead.
+        -mstringop-strategy=libcall
         -std=c++17 -Wall -Wextra)
     # Link-time optimisation lets the one-instruction hw calls (a port OUT, a
     # video read or write) be inlined into the drawing loops: as calls they
@@ -98,7 +103,7 @@ function(add_dos_program name)
     add_custom_command(
         OUTPUT ${work}/heap_header.stamp
         BYPRODUCTS ${header}
-        COMMAND ${CMAKE_COMMAND} -DNM=${DOS_NM} -DELF=${elf} -DMACRO=${macro_prefix}_HEAP_BYTES
+        COMMAND ${CMAKE_COMMAND} -DNM=${DOS_NM} -DELF=${elf} -DMACRO=${macro_prefix}_HEAP_START
                 -DHEADER=${header} -P ${dos_dir}/heap_header.cmake
         COMMAND ${CMAKE_COMMAND} -E touch ${work}/heap_header.stamp
         DEPENDS ${elf} ${dos_dir}/heap_header.cmake

@@ -2,11 +2,11 @@
 #include "host/runner.h"
 #include "hw/runtime.h"
 
-// The DOS program's heap, generated with the DOS build.
+// Where the DOS program's heap starts, generated with the DOS build.
 #include "CREDITS_heap.h"
 
 extern "C" int program_main();
 
 int main(int argc, char** argv) {
-    return host::run_command_line(argc, argv, [] { rt::start_program(program_main); }, CREDITS_HEAP_BYTES);
+    return host::run_command_line(argc, argv, [] { rt::start_program(program_main); }, CREDITS_HEAP_START);
 }

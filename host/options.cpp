@@ -45,7 +45,7 @@ bool parse_int(const std::string& text, int low, int high, int& value) {
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 // Reads one option with its value; returns the fault, empty when none.
-std::string apply(options& o, const std::string& name, const std::string& value, uint32_t& memory_bytes) {
+std::string apply(options& o, const std::string& name, const std::string& value) {
     const std::string bad = name + ": " + quoted(value) + " ";
     if (name == "--record") {
         if (!ends_with(value, ".gif")) return bad + "is not a FILE.gif";
@@ -78,7 +78,7 @@ std::string apply(options& o, const std::string& name, const std::string& value,
         int kb = 0;
         if (!parse_int(value, 1, static_cast<int>(max_memory_kb), kb))
             return bad + "is not a number of KB from 1 to " + std::to_string(max_memory_kb);
-        memory_bytes = static_cast<uint32_t>(kb) * 1024;
+        o.machine.memory_bytes = static_cast<uint32_t>(kb) * 1024;
     } else if (name == "--dir") {
         if (value.empty()) return name + ": the directory name is empty";
         o.machine.directory = value;
@@ -99,7 +99,7 @@ std::string apply(options& o, const std::string& name, const std::string& value,
 }
 
 // The one table of credits' options: getopt_long reads it, --help shows it.
-std::vector<cli::option_spec> option_table(uint32_t default_memory_bytes) {
+std::vector<cli::option_spec> option_table() {
     std::string profiles;
     for (const named_bus_profile& profile : bus_profiles())
         profiles += std::string("\n") + profile.name + ": " + profile.description;
@@ -116,9 +116,12 @@ std::vector<cli::option_spec> option_table(uint32_t default_memory_bytes) {
         {"seconds", 0, "S", "power the machine off at virtual time S (status 3)"},
         {"cpu", 0, "8086|286|386", "the processor FLAGS behave as (default 386)"},
         {"video", 0, "vga|ega", "the video adapter (default vga)"},
+        {"v86", 0, nullptr,
+         "the processor runs DOS in virtual-8086 mode, as under a\nmemory manager: the program's heap stays in its 64 KB\nsegment"},
         {"memory", 0, "KB",
-         "the program's heap, 1 to " + std::to_string(max_memory_kb) + " KB (default " +
-             std::to_string(default_memory_bytes) + " bytes,\nwhat the DOS program's heap has)"},
+         "the memory DOS gives the program, 1 to " + std::to_string(max_memory_kb) + " KB (default\n" +
+             std::to_string(dosbox_memory_bytes) +
+             " bytes, what it gets in DOSBox); its heap is what\nits code, data and stack leave"},
         {"dir", 0, "DIR", "the host directory that is the DOS current directory\n(default: where crystal.fnt is, see below)"},
         {"bus", 0, "PROFILE", "what a port or video-memory access costs:" + profiles + "\n(default isa16)"},
         {"scale", 0, "N",
@@ -132,13 +135,14 @@ std::vector<cli::option_spec> option_table(uint32_t default_memory_bytes) {
 
 }  // namespace
 
-parse_result parse_options(int argc, const char* const* argv, uint32_t default_memory_bytes) {
+parse_result parse_options(int argc, const char* const* argv, uint32_t heap_start) {
     parse_result result;
     options& o = result.opts;
-    uint32_t memory_bytes = default_memory_bytes;
+    o.machine.memory_bytes = dosbox_memory_bytes;
+    o.machine.heap_start = heap_start;
     std::set<std::string> seen;
 
-    const std::vector<cli::option_spec> table = option_table(default_memory_bytes);
+    const std::vector<cli::option_spec> table = option_table();
     cli::parsed_line line = cli::parse(argc, argv, table);
     if (!line.error.empty()) {
         result.error = line.error;
@@ -153,19 +157,23 @@ parse_result parse_options(int argc, const char* const* argv, uint32_t default_m
         if (name == "--help") o.help = true;
         else if (name == "--version") o.version = true;
         else if (name == "--headless") o.headless = true;
+        else if (name == "--v86") o.machine.virtual_8086 = true;
         else if (name == "--fullscreen") o.fullscreen = o.window_requested = true;
         else {
             if (name != "--shot" && !seen.insert(name).second) {
                 result.error = "option '" + name + "' is given twice";
                 return result;
             }
-            result.error = apply(o, name, given.value, memory_bytes);
+            result.error = apply(o, name, given.value);
             if (!result.error.empty()) return result;
         }
     }
-    o.machine.memory_bytes = memory_bytes;
     o.machine.power_off_ns = o.seconds_ns;
 
+    if (o.machine.virtual_8086 && o.machine.cpu != pc::cpu_model::i386) {
+        result.error = "--v86 needs --cpu 386: virtual-8086 mode came with the 80386";
+        return result;
+    }
     if (o.headless && o.window_requested) {
         result.error = std::string(o.fullscreen ? "--fullscreen" : "--scale") + " needs the window, not --headless";
         return result;
@@ -180,13 +188,13 @@ parse_result parse_options(int argc, const char* const* argv, uint32_t default_m
     return result;
 }
 
-std::string usage_text(uint32_t default_memory_bytes) {
+std::string usage_text() {
     return "Usage: credits [OPTION]...\n"
            "Runs the credits on an emulated PC with a VGA, in a window or headless.\n"
            "The options describe the machine; the credits program itself takes none.\n"
            "\n"
            "Options:\n" +
-           cli::options_help(option_table(default_memory_bytes)) +
+           cli::options_help(option_table()) +
            "\n"
            "Options with a value take it as the next word or after '=' (--seconds=5).\n"
            "Times are decimal seconds of virtual time (2.5, 0.05).\n"

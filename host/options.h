@@ -28,7 +28,7 @@ struct options {
     std::vector<shot_request> shots;     // in command-line order
     std::vector<key_event> keys;         // in time order
     uint64_t seconds_ns = 0;             // --seconds; 0: until the program ends
-    pc::machine_options machine;         // --cpu --video --memory --dir --bus
+    pc::machine_options machine;         // --cpu --v86 --video --memory --dir --bus
     bool directory_given = false;        // --dir; otherwise the font decides (font_directory)
     int scale = 0;                       // --scale: window of 320x240 times scale; 0: fit the screen
     bool fullscreen = false;
@@ -39,7 +39,11 @@ struct options {
 
 constexpr int default_scale = 3;         // the largest scale the window takes unless --scale asks
 constexpr int max_scale = 10;
-constexpr uint32_t max_memory_kb = 64;   // a tiny-model program's heap lies in its 64 KiB segment
+// --memory: the memory DOS gives the program. At most the whole conventional
+// memory; by default what CREDITS.COM gets in DOSBox's default configuration
+// (measured by tests/dos/memory_check.cpp).
+constexpr uint32_t max_memory_kb = 640;
+constexpr uint32_t dosbox_memory_bytes = 648928;
 
 // The named bus profiles of --bus.
 struct named_bus_profile {
@@ -49,17 +53,18 @@ struct named_bus_profile {
 };
 const std::vector<named_bus_profile>& bus_profiles();
 
-// Reads argv[1..argc-1]. `default_memory_bytes` is the DOS program's heap.
+// Reads argv[1..argc-1]. `heap_start` is where the DOS program's heap starts
+// in its memory (the bytes its code, data and stack take).
 // On a fault, `error` names the option and the fault in one line (without
 // the program name) and the options are not to be used.
 struct parse_result {
     options opts;
     std::string error;
 };
-parse_result parse_options(int argc, const char* const* argv, uint32_t default_memory_bytes);
+parse_result parse_options(int argc, const char* const* argv, uint32_t heap_start);
 
 // The text of --help.
-std::string usage_text(uint32_t default_memory_bytes);
+std::string usage_text();
 
 // The file the credits program reads from its current directory.
 constexpr const char* font_file_name = "crystal.fnt";

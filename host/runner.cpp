@@ -141,15 +141,15 @@ int run(const options& o, const std::function<void()>& program) {
 }
 
 int run_command_line(int argc, const char* const* argv, const std::function<void()>& program,
-                     uint32_t default_memory_bytes) {
-    parse_result parsed = parse_options(argc, argv, default_memory_bytes);
+                     uint32_t heap_start) {
+    parse_result parsed = parse_options(argc, argv, heap_start);
     if (!parsed.error.empty()) {
         report(parsed.error);
         std::fprintf(stderr, "%s\n", cli::try_help("credits").c_str());
         return status_machine_error;
     }
     if (parsed.opts.help) {
-        std::fputs(usage_text(default_memory_bytes).c_str(), stdout);
+        std::fputs(usage_text().c_str(), stdout);
         return 0;
     }
     if (parsed.opts.version) {

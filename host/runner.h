@@ -19,9 +19,10 @@ constexpr int status_powered_off = 3;
 int run(const options& o, const std::function<void()>& program);
 
 // The whole command line: --help, a bad option (one line on stderr, status
-// 2) or the run. `default_memory_bytes` is the DOS program's heap.
+// 2) or the run. `heap_start` is where the DOS program's heap starts in its
+// memory.
 int run_command_line(int argc, const char* const* argv, const std::function<void()>& program,
-                     uint32_t default_memory_bytes);
+                     uint32_t heap_start);
 
 }  // namespace host
 

@@ -1,5 +1,5 @@
 // The one interface through which the low-level modules touch the machine.
-// Two backends implement it: hw/dos (real instructions, real mode, tiny model)
+// Two backends implement it: hw/dos (real instructions, real mode, a .COM)
 // and hw/pc (the emulated PC). Everything here is flat and small on purpose:
 // each call is one bus access, one instruction or one BIOS/DOS service.
 #ifndef HW_HW_H
@@ -68,8 +68,9 @@ dos_result dos_read(uint16_t handle, void* buffer, uint16_t count);        // AH
 dos_result dos_write(uint16_t handle, const void* buffer, uint16_t count); // AH=40h
 dos_result dos_seek(uint16_t handle, uint8_t origin, uint16_t high, uint16_t low); // AH=42h
 
-// The memory the program's heap may use: from the end of the program's data
-// to the bottom of its stack on DOS, the machine's memory option on Linux.
+// The memory the program's heap may use: above the program's code, data and
+// stack up to the end of the memory DOS gave it (hw/program_memory.h); on
+// Linux the machine's heap, sized by the same rule from its options.
 void heap_area(uint8_t** start, uint32_t* size);
 
 // Standard output of the process (DOS text mode: "\n" is written as CR LF).

@@ -24,6 +24,9 @@ namespace {
 // memory handed out is aligned for any pointer or integer of the target.
 const uint32_t heap_unit = 2 * sizeof(void*);
 
+// The largest block: what the offset of a far pointer reaches.
+const size_t max_block_bytes = 0xFFFF;
+
 struct block_header {
     uint32_t size;  // whole block in bytes, header included; 0 = heap not set up
     uint32_t free;  // 1 = free
@@ -121,7 +124,7 @@ void* allocate(size_t size) {
     ensure_heap();
     if (size == 0) size = 1;
     for (;;) {
-        void* block = size <= 0xFFFFFFF0u ? try_allocate(static_cast<uint32_t>(size)) : 0;
+        void* block = size <= max_block_bytes ? try_allocate(static_cast<uint32_t>(size)) : 0;
         if (block) return block;
         if (!installed_handler) exit(1);
         installed_handler();

@@ -32,9 +32,10 @@ void print(const char* text);
 // The whole life of the program: heap set-up, start-up routines, main, exit.
 [[noreturn]] void start_program(int (*main_function)());
 
-// The heap between the end of the program's data and its stack. A request of
-// 0 bytes is served as 1; on failure the new-handler is called and the
-// request retried; without a handler the program ends with status 1.
+// The heap above the program's data and stack. A request of 0 bytes is served
+// as 1, one of more than 65535 bytes never; on failure the new-handler is
+// called and the request retried; without a handler the program ends with
+// status 1.
 void* allocate(size_t size);
 void release(void* block);
 

@@ -20,6 +20,7 @@ if [ "${1:-}" != run ]; then
         ffmpeg                              # decoding DOSBox video captures
         man-db                              # the manual pages' test (man -l)
         emscripten chromium                 # the web page and its browser test
+        bochs bochs-x bochsbios vgabios     # segment limits on a processor that checks them
     )
 fi
 

@@ -26,6 +26,7 @@
 #include "host/keys.h"
 #include "host/pacer.h"
 #include "host/seconds.h"
+#include "host/options.h"
 #include "hw/pc/machine.h"
 #include "hw/runtime.h"
 
@@ -145,7 +146,8 @@ extern "C" {
 // program's --keys and --seconds take them ("" for none).
 EMSCRIPTEN_KEEPALIVE int web_run(const char* keys, const char* seconds) {
     pc::machine_options options;
-    options.memory_bytes = CREDITS_HEAP_BYTES;
+    options.memory_bytes = host::dosbox_memory_bytes;
+    options.heap_start = CREDITS_HEAP_START;
     options.directory = dos_directory;
     std::vector<host::key_event> key_events;
     std::string error;

@@ -1,13 +1,13 @@
-/* Layout of a tiny-model .COM program: one 64 KiB segment shared by code,
-   data, heap and stack. DOS loads the file at offset 100h, after the PSP, and
-   enters at its first byte. The stack grows down from the top of the segment;
-   the heap runs from the end of the BSS to the stack's reserve. */
+/* Layout of a .COM program: the PSP, then code, data, BSS and the stack in
+   the first 64 KiB of its segment, then the heap up to the end of the memory
+   DOS gave it (hw/dos/hw_dos.cpp, heap_area). DOS loads the file at offset
+   100h, after the PSP, and enters at its first byte. The stack grows down
+   from __stack_top towards the BSS; the heap starts at __stack_top. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-__stack_top = 0xFFF0;       /* the stack's top when DOS gives the full segment */
-__stack_reserve = 0x1000;   /* bytes kept for the stack below its top */
+__stack_bytes = 0x1000;     /* the stack, between the BSS and the heap */
 
 SECTIONS
 {
@@ -42,12 +42,16 @@ SECTIONS
         *(COMMON)
         __bss_end = .;
     }
-    __heap_start = ALIGN(16);
-    __heap_bytes = __stack_top - __stack_reserve - __heap_start;
+    __stack_top = ALIGN(16) + __stack_bytes;
+    __heap_start = __stack_top;
+
+    /* Not loaded: where the video window's 16-bit string instructions lie
+       (hw/dos/hw_dos.cpp), for the tests. */
+    window_string_ops 0 (INFO) : { KEEP(*(window_string_ops)) }
 
     /DISCARD/ : {
         *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr)
     }
 }
 
-ASSERT(__heap_start + __stack_reserve < __stack_top, "the program does not fit in one 64 KiB segment")
+ASSERT(__heap_start < 0x10000, "code, data and stack do not fit in the first 64 KiB of the segment")

@@ -1,19 +1,20 @@
-# Writes the header that tells the Linux build of a program how large its
-# heap is on DOS: __heap_bytes from the .COM's link (hw/dos/com.ld).
+# Writes the header that tells the Linux build of a program where its heap
+# starts on DOS: __heap_start from the .COM's link (hw/dos/com.ld), the bytes
+# that PSP, code, data and stack take at the start of its memory.
 # Run with -DNM= -DELF= -DMACRO= -DHEADER= -P. The header is rewritten only
 # when the size changes, so that what includes it is not rebuilt for nothing.
 execute_process(COMMAND ${NM} ${ELF} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "heap_header: ${NM} could not read ${ELF}")
 endif()
-if(NOT symbols MATCHES "([0-9a-fA-F]+) [aA] __heap_bytes\n")
-    message(FATAL_ERROR "heap_header: ${ELF} defines no __heap_bytes")
+if(NOT symbols MATCHES "([0-9a-fA-F]+) [a-zA-Z] __heap_start\n")
+    message(FATAL_ERROR "heap_header: ${ELF} defines no __heap_start")
 endif()
 math(EXPR bytes "0x${CMAKE_MATCH_1}")
 get_filename_component(name ${HEADER} NAME_WE)
 string(TOUPPER ${name} guard)
-set(text "// Made by the build from the link of the DOS program: the bytes its heap has
-// when DOS gives it the whole 64 KiB segment.
+set(text "// Made by the build from the link of the DOS program: the offset in its
+// segment where its heap starts.
 #ifndef ${guard}_H
 #define ${guard}_H
 #define ${MACRO} ${bytes}

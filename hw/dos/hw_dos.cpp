@@ -1,15 +1,32 @@
-// hw.h on a real PC in real mode: a tiny-model .COM program whose CS, DS, ES
-// and SS all hold the one segment of the program. Every call is a few inline
-// instructions. The compiler never touches FS and GS, so video memory
+// hw.h on a real PC in real mode: a .COM program whose CS, DS, ES and SS all
+// hold the one segment of the program. Pointers are 32-bit offsets from it:
+// code, data and stack lie in its first 64 KiB, the heap may reach beyond
+// (hw/dos/segment_limits.S). Every call is a few inline instructions. The compiler never touches FS and GS, so video memory
 // (A000h) is reached through FS and the interrupt vector table (0000h)
 // through GS, each loaded by the routine that uses it; ES is put back
 // wherever a string instruction needs it to point elsewhere, since the
 // compiler's own string instructions expect ES = DS.
 #include "hw/hw.h"
+#include "hw/program_memory.h"
+
+// Set by crt0.S, segment_limits.S and the linker script.
+extern "C" uint32_t hw_dos_block_bytes;
+extern "C" uint8_t hw_dos_limits_raised;
+extern "C" uint32_t hw_dos_raise_segment_limits();
+extern "C" char __heap_start[];
 
 namespace {
 
 const uint16_t VIDEO_SEGMENT = 0xA000;
+
+// A string instruction in the video window addresses through SI and DI alone
+// on purpose: it wraps at 64 KiB as the window does. Everywhere else they
+// take 32-bit addresses (hw/dos/memory.cpp) to reach the heap past 64 KiB;
+// these few are listed by address in the section window_string_ops, which is
+// not loaded, so that a test can tell them from a mistake.
+#define WINDOW_STRING_OP(instruction)                                                              \
+    ".pushsection window_string_ops, \"\", @progbits\n\t.long 1f\n\t.popsection\n1:\t" instruction \
+    "\n\t"
 
 // Writes `count` words at `offset` in the window; DI wraps at 65536 as in
 // any real-mode string store. A word must not straddle offset FFFFh.
@@ -19,26 +36,11 @@ void store_words(uint16_t offset, uint16_t value, uint16_t count)
     uint32_t cx = count;
     asm volatile("pushw %%es\n\t"
                  "movw %w[segment], %%es\n\t"
-                 "rep stosw\n\t"
+                 WINDOW_STRING_OP("rep stosw")
                  "popw %%es"
                  : "+D"(di), "+c"(cx)
                  : "a"(value), [segment] "r"(VIDEO_SEGMENT)
                  : "memory");
-}
-
-// Interrupt 21h with the four general registers; returns carry and AX, DX.
-hw::dos_result dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint32_t dx)
-{
-    bool carry;
-    asm volatile("int $0x21"
-                 : "=@ccc"(carry), "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
-                 :
-                 : "memory");
-    hw::dos_result result;
-    result.carry = carry;
-    result.ax = ax;
-    result.dx = static_cast<uint16_t>(dx);
-    return result;
 }
 
 uint32_t address_of(const void* pointer)
@@ -46,12 +48,56 @@ uint32_t address_of(const void* pointer)
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
 }
 
-}  // namespace
+// A DOS or BIOS call may have loaded 64 KiB segment limits again.
+void keep_segment_limits()
+{
+    if (hw_dos_limits_raised)
+        hw_dos_raise_segment_limits();
+}
 
-// Set by crt0.S and the linker script.
-extern "C" uint32_t hw_dos_stack_top;
-extern "C" char __heap_start[];
-extern "C" char __stack_reserve[];
+uint16_t program_segment()
+{
+    uint16_t segment;
+    asm("movw %%cs, %0" : "=r"(segment));
+    return segment;
+}
+
+// Interrupt 21h with the four general registers and DS; returns carry and
+// AX, DX.
+hw::dos_result dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, uint16_t ds)
+{
+    bool carry;
+    asm volatile("pushw %%ds\n\t"
+                 "movw %w[ds], %%ds\n\t"
+                 "int $0x21\n\t"
+                 "popw %%ds"
+                 : "=@ccc"(carry), "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+                 : [ds] "r"(ds)
+                 : "memory");
+    keep_segment_limits();
+    hw::dos_result result;
+    result.carry = carry;
+    result.ax = ax;
+    result.dx = dx;
+    return result;
+}
+
+hw::dos_result dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx)
+{
+    return dos_call(ax, bx, cx, dx, program_segment());
+}
+
+// Interrupt 21h with a pointer in DS:DX. The pointer is a 32-bit offset from
+// the program's segment and may lie past 64 KiB: DOS gets the segment that
+// holds it and an offset below 16.
+hw::dos_result dos_call_at(uint16_t ax, uint16_t bx, uint16_t cx, const void* pointer)
+{
+    uint32_t address = address_of(pointer);
+    return dos_call(ax, bx, cx, static_cast<uint16_t>(address & 0xF),
+                    static_cast<uint16_t>(program_segment() + (address >> 4)));
+}
+
+}  // namespace
 
 // Set by interrupt_entry.S: entry offsets (0-terminated) and the handler each
 // entry calls.
@@ -139,7 +185,7 @@ void video_copy_bytes(uint16_t destination, uint16_t source, uint16_t count)
                  "pushw %%es\n\t"
                  "movw %w[segment], %%ds\n\t"
                  "movw %w[segment], %%es\n\t"
-                 "rep movsb\n\t"
+                 WINDOW_STRING_OP("rep movsb")
                  "popw %%es\n\t"
                  "popw %%ds"
                  : "+D"(di), "+S"(si), "+c"(cx)
@@ -189,8 +235,7 @@ uint32_t interrupt_entry(void (*handler)())
         console_write("interrupt_entry: no handler given\n");
         end_process(255);
     }
-    uint16_t segment;
-    asm("movw %%cs, %0" : "=r"(segment));
+    uint16_t segment = program_segment();
     int free_slot = -1;
     for (int slot = 0; hw_dos_entry_offsets[slot] != 0; ++slot) {
         if (hw_dos_entry_handlers[slot] == handler)
@@ -215,6 +260,7 @@ void video_bios(registers& regs)
                  : "+a"(regs.ax), "+b"(regs.bx), "+c"(regs.cx), "+d"(regs.dx)
                  :
                  : "esi", "edi", "cc", "memory");
+    keep_segment_limits();
 }
 
 uint16_t load_flags(uint16_t value)
@@ -234,12 +280,12 @@ uint16_t load_flags(uint16_t value)
 
 dos_result dos_create(const char* path, uint16_t attributes)
 {
-    return dos_call(0x3C00, 0, attributes, address_of(path));
+    return dos_call_at(0x3C00, 0, attributes, path);
 }
 
 dos_result dos_open(const char* path, uint8_t access)
 {
-    return dos_call(static_cast<uint16_t>(0x3D00 | access), 0, 0, address_of(path));
+    return dos_call_at(static_cast<uint16_t>(0x3D00 | access), 0, 0, path);
 }
 
 dos_result dos_close(uint16_t handle)
@@ -249,12 +295,12 @@ dos_result dos_close(uint16_t handle)
 
 dos_result dos_read(uint16_t handle, void* buffer, uint16_t count)
 {
-    return dos_call(0x3F00, handle, count, address_of(buffer));
+    return dos_call_at(0x3F00, handle, count, buffer);
 }
 
 dos_result dos_write(uint16_t handle, const void* buffer, uint16_t count)
 {
-    return dos_call(0x4000, handle, count, address_of(buffer));
+    return dos_call_at(0x4000, handle, count, buffer);
 }
 
 dos_result dos_seek(uint16_t handle, uint8_t origin, uint16_t high, uint16_t low)
@@ -264,10 +310,9 @@ dos_result dos_seek(uint16_t handle, uint8_t origin, uint16_t high, uint16_t low
 
 void heap_area(uint8_t** start, uint32_t* size)
 {
-    uint32_t first = address_of(__heap_start);
-    uint32_t limit = hw_dos_stack_top - address_of(__stack_reserve);
-    *start = reinterpret_cast<uint8_t*>(first);
-    *size = limit - first;   // crt0.S has checked that limit > first
+    // crt0.S has checked that the block holds more than code, data and stack.
+    *start = reinterpret_cast<uint8_t*>(__heap_start);
+    *size = program_heap_bytes(hw_dos_block_bytes, address_of(__heap_start), hw_dos_limits_raised != 0);
 }
 
 void console_write(const char* text)

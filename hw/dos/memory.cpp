@@ -1,6 +1,8 @@
 // The memory routines the compiler may call on its own (structure copies,
-// array initialisation) in a program without a C library. Tiny model: ES = DS,
-// all pointers are offsets in the one segment, DF is clear.
+// array initialisation) in a program without a C library. ES = DS, pointers
+// are 32-bit offsets in the program's segment, DF is clear. The string
+// instructions take the 32-bit address size (ESI, EDI, ECX), so that they
+// reach heap blocks past 64 KiB.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -9,14 +11,14 @@ extern "C" {
 void* memcpy(void* destination, const void* source, size_t count)
 {
     void* di = destination;
-    asm volatile("rep movsb" : "+D"(di), "+S"(source), "+c"(count) : : "memory");
+    asm volatile("addr32 rep movsb" : "+D"(di), "+S"(source), "+c"(count) : : "memory");
     return destination;
 }
 
 void* memset(void* destination, int value, size_t count)
 {
     void* di = destination;
-    asm volatile("rep stosb" : "+D"(di), "+c"(count) : "a"(value) : "memory");
+    asm volatile("addr32 rep stosb" : "+D"(di), "+c"(count) : "a"(value) : "memory");
     return destination;
 }
 
@@ -30,7 +32,7 @@ void* memmove(void* destination, const void* source, size_t count)
     const uint8_t* last_from = from + count - 1;
     uint8_t* last_to = to + count - 1;
     asm volatile("std\n\t"
-                 "rep movsb\n\t"
+                 "addr32 rep movsb\n\t"
                  "cld"
                  : "+D"(last_to), "+S"(last_from), "+c"(count)
                  :

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "hw/program_memory.h"
+
 namespace pc {
 
 namespace {
@@ -17,7 +19,7 @@ machine::machine(const machine_options& options)
     : video_bios{options.video},
       cpu{options.cpu, true},
       dos(options.directory),
-      heap(options.memory_bytes),
+      heap(hw::program_heap_bytes(options.memory_bytes, options.heap_start, !options.virtual_8086)),
       options_(options) {
     pic.map_ports(bus);
     timer.map_ports(bus, clock);

@@ -25,7 +25,12 @@ enum class video_adapter { vga, ega };
 struct machine_options {
     cpu_model cpu = cpu_model::i386;
     video_adapter video = video_adapter::vga;
-    uint32_t memory_bytes = 65536;   // program heap; the front end sets what the DOS program's heap has
+    // The memory DOS gives the program, from its PSP on. Its heap is what
+    // lies above heap_start (the bytes its code, data and stack take on DOS),
+    // in virtual-8086 mode no further than 64 KiB (hw/program_memory.h).
+    uint32_t memory_bytes = 65536;
+    uint32_t heap_start = 0;
+    bool virtual_8086 = false;       // a memory manager runs DOS: segment limits stay at 64 KiB
     std::string directory = ".";     // the DOS current directory
     bus_profile bus;
     uint64_t power_off_ns = 0;       // 0 = never

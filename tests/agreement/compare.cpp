@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "AGREE_heap.h"
+#include "host/options.h"
 #include "hw/pc/machine.h"
 #include "hw/runtime.h"
 #include "screenshot.h"
@@ -187,7 +188,8 @@ int main(int argc, char** argv)
     }
 
     pc::machine_options options;
-    options.memory_bytes = AGREE_HEAP_BYTES;
+    options.memory_bytes = host::dosbox_memory_bytes;
+    options.heap_start = AGREE_HEAP_START;
     options.power_off_ns = 10'000'000'000ull;
     pc::machine m(options);
     static pc::picture last;   // 64 KB: kept off the stack

@@ -6,7 +6,8 @@
 // index and colour for colour, up to the frame that Esc ended; then only the
 // end may follow (page 0 from its top while main clears it: at most two
 // pictures, if DOSBox shows them before it quits). With --pace, every credits
-// picture must have stayed on screen for exactly two retraces.
+// picture but the last (which Esc may cut short) must have stayed on screen
+// for exactly two retraces.
 //
 // usage: whole_run_compare FONT_DIRECTORY [--pace] [--min-frames N] [--diff DIR] CAPTURE.avi...
 // --diff DIR writes the first picture that is not the emulated PC's next one,
@@ -21,6 +22,7 @@
 
 #include "CREDITS_heap.h"
 #include "capture.h"
+#include "host/options.h"
 #include "hw/pc/machine.h"
 #include "hw/runtime.h"
 
@@ -40,7 +42,8 @@ struct shown {
 std::vector<shown> emulated_run(const std::string& directory) {
     pc::machine_options options;
     options.directory = directory;
-    options.memory_bytes = CREDITS_HEAP_BYTES;
+    options.memory_bytes = host::dosbox_memory_bytes;
+    options.heap_start = CREDITS_HEAP_START;
     pc::machine m(options);
     std::vector<shown> pictures;
     bool first = true;
@@ -105,7 +108,7 @@ int main(int argc, char** argv) {
     // DOSBox's pictures of the 320x200 256-colour mode, in order.
     long frame = 0;           // credits frames matched so far
     long after_end = 0;       // pictures after the last match
-    long held_otherwise = 0;  // credits pictures not held two retraces
+    std::vector<long> held_otherwise;  // credits pictures not held two retraces
     std::string fault;
     for (const std::string& path : captures) {
         dosbox::capture_info info;
@@ -125,10 +128,10 @@ int main(int argc, char** argv) {
                 if (same) {
                     ++frame;
                     if (captured.frames != 2) {
-                        if (pace && held_otherwise == 0)
+                        if (pace && held_otherwise.size() < 5)
                             std::printf("picture after frame %ld held %llu retraces\n", frame,
                                         static_cast<unsigned long long>(captured.frames));
-                        ++held_otherwise;
+                        held_otherwise.push_back(frame);
                     }
                     return true;
                 }
@@ -162,8 +165,9 @@ int main(int argc, char** argv) {
     std::printf("%ld frames of the credits agree, picture for picture\n", frame);
     if (fault.empty() && frame < min_frames)
         fault = "only " + std::to_string(frame) + " frames, at least " + std::to_string(min_frames) + " expected";
-    if (fault.empty() && pace && held_otherwise != 0)
-        fault = std::to_string(held_otherwise) + " pictures of the credits were not held exactly two retraces";
+    if (!held_otherwise.empty() && held_otherwise.back() == frame) held_otherwise.pop_back();
+    if (fault.empty() && pace && !held_otherwise.empty())
+        fault = std::to_string(held_otherwise.size()) + " pictures of the credits were not held exactly two retraces";
     if (!fault.empty()) {
         std::printf("FAILED: %s\n", fault.c_str());
         return 1;

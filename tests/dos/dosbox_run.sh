@@ -36,6 +36,11 @@ usage: dosbox_run.sh [options] PROGRAM.COM
   --timeout SECONDS  stop DOSBox when the program has not ended by then (default 30)
   --machine TYPE     DOSBox machine type (default svga_s3)
   --cycles N         emulated instructions per millisecond, fixed (default 20000)
+  --core CORE        DOSBox CPU core: normal, auto (DOSBox's default), dynamic
+                     (default normal)
+  --dosbox-defaults  leave memory, processor and DOS settings at DOSBox's own
+                     defaults (16 MB, core and cycles auto, XMS, EMS and UMBs);
+                     --core and --cycles then do not apply
   --work DIR         keep the run's files (configuration, logs, shots) there
                      (default: a new temporary directory, left in place)
 Prints "errorlevel N", one "shot PATH" line per screenshot, in time order, and
@@ -70,6 +75,8 @@ capture=0
 timeout_ms=30000
 machine=svga_s3
 cycles=20000
+core=normal
+dosbox_defaults=0
 work=""
 
 while [ $# -gt 0 ]; do
@@ -90,6 +97,11 @@ while [ $# -gt 0 ]; do
             [ $# -ge 2 ] || usage
             [[ "$2" =~ ^[0-9]+$ ]] || fail "--cycles wants a number, not '$2'"
             cycles="$2"; shift 2 ;;
+        --core)
+            [ $# -ge 2 ] || usage
+            [[ "$2" =~ ^(normal|auto|dynamic)$ ]] || fail "--core wants normal, auto or dynamic, not '$2'"
+            core="$2"; shift 2 ;;
+        --dosbox-defaults) dosbox_defaults=1; shift ;;
         --work) [ $# -ge 2 ] || usage; work="$2"; shift 2 ;;
         -*) echo "dosbox_run: unknown option $1" >&2; usage ;;
         *) [ -z "$program" ] || usage; program="$1"; shift ;;
@@ -165,7 +177,7 @@ frameskip=0
 aspect=false
 scaler=none
 [cpu]
-core=normal
+core=$core
 cputype=386
 cycles=fixed $cycles
 [mixer]
@@ -193,6 +205,9 @@ c:
 call D:\\RUN.BAT
 exit
 EOF
+if [ "$dosbox_defaults" -eq 1 ]; then
+    sed -i -e '/^memsize=/d' -e '/^\[cpu\]$/,/^cycles=/d' -e '/^\[dos\]$/,/^umb=/d' "$work/dosbox.conf"
+fi
 
 xvfb_pid=""
 dosbox_pid=""

@@ -8,6 +8,8 @@
 #                   [FILES files...]                # copied into its directory first
 #                   [STDOUT]                        # standard output to STDOUT.TXT
 #                   [MACHINE type]                  # DOSBox machine (default svga_s3)
+#                   [CORE core]                     # DOSBox CPU core (default normal)
+#                   [DOSBOX_DEFAULTS]               # DOSBox's own memory, CPU and DOS settings
 #                   [EXPECT_STATUS n]               # default 0
 #                   [EXPECT_FILES NAME=TEXT...])
 #
@@ -18,7 +20,7 @@
 set(DOSBOX_TEST_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/dosbox_test.sh CACHE INTERNAL "the DOSBox test runner")
 
 function(add_dosbox_test)
-    cmake_parse_arguments(PARSE_ARGV 0 T "STDOUT" "NAME;PROGRAM;SECONDS;MACHINE;EXPECT_STATUS"
+    cmake_parse_arguments(PARSE_ARGV 0 T "STDOUT;DOSBOX_DEFAULTS" "NAME;PROGRAM;SECONDS;MACHINE;CORE;EXPECT_STATUS"
                           "SHOTS;KEYS;FILES;EXPECT_FILES")
     if(NOT T_NAME OR NOT T_PROGRAM)
         message(FATAL_ERROR "add_dosbox_test: NAME and PROGRAM are required")
@@ -48,6 +50,12 @@ function(add_dosbox_test)
     endif()
     if(T_MACHINE)
         list(APPEND arguments --machine ${T_MACHINE})
+    endif()
+    if(T_DOSBOX_DEFAULTS)
+        list(APPEND arguments --dosbox-defaults)
+    endif()
+    if(T_CORE)
+        list(APPEND arguments --core ${T_CORE})
     endif()
     add_test(NAME ${T_NAME}
              COMMAND ${DOSBOX_TEST_SCRIPT} ${arguments} ${CMAKE_BINARY_DIR}/dos/${T_PROGRAM}.COM)

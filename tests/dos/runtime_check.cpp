@@ -11,6 +11,7 @@
 
 #include "hw/hw.h"
 #include "hw/runtime.h"
+#include "tests/dos/dos_check.h"
 
 extern "C" void* memcpy(void*, const void*, size_t);
 extern "C" void* memset(void*, int, size_t);
@@ -25,21 +26,10 @@ __attribute__((used)) uint32_t rtcheck_after_ebp;
 __attribute__((used)) uint16_t rtcheck_after_flags, rtcheck_after_fs, rtcheck_after_gs, rtcheck_after_ds,
     rtcheck_after_es;
 }
-extern "C" char __heap_bytes[];
 
 namespace {
 
-int failures;
-
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        hw::console_write("FAILED: ");
-        hw::console_write(what);
-        hw::console_write("\n");
-        ++failures;
-    }
-}
+using dos_check::check;
 
 // --- start-up, constructors, BSS ---------------------------------------------
 
@@ -114,19 +104,18 @@ void check_heap()
     uint8_t* start;
     uint32_t size;
     hw::heap_area(&start, &size);
-    check(start == reinterpret_cast<uint8_t*>(__heap_start), "heap starts after the BSS");
-    check(size == reinterpret_cast<uintptr_t>(__heap_bytes), "heap has the linked size in a full segment");
+    check(start == reinterpret_cast<uint8_t*>(__heap_start), "heap starts after the BSS and the stack");
     uint32_t stack_here;
     asm volatile("movl %%esp, %0" : "=r"(stack_here));
-    check(reinterpret_cast<uintptr_t>(start) + size + 1024 < stack_here, "heap ends well below the stack");
+    check(stack_here < reinterpret_cast<uintptr_t>(start), "the stack lies below the heap");
 
     // Fill the whole heap: the new-handler frees a reserve once, so the
     // allocation that failed is retried and served.
-    const int block_bytes = 1024;
+    const int block_bytes = 16384;
     const int max_blocks = 64;
     uint8_t* blocks[max_blocks];
     int count = 0;
-    reserve = new uint8_t[2048];
+    reserve = new uint8_t[block_bytes];
     rt::set_new_handler(release_reserve);
     while (!reserve_released && count < max_blocks) {
         blocks[count] = new uint8_t[block_bytes];
@@ -135,7 +124,7 @@ void check_heap()
     }
     rt::set_new_handler(nullptr);
     check(reserve_released, "the new-handler ran when the heap was full");
-    check(static_cast<uint32_t>(count) * block_bytes + 4096 >= size, "nearly the whole heap was handed out");
+    check(static_cast<uint32_t>(count + 1) * (block_bytes + 16) > size, "nearly the whole heap was handed out");
     uint32_t expected = 0;
     for (int depth = 0; depth <= 8; ++depth)
         for (int i = 0; i < 200; ++i)
@@ -148,8 +137,8 @@ void check_heap()
     check(intact, "heap blocks are intact after using the stack");
     for (int b = 0; b < count; ++b)
         delete[] blocks[b];
-    uint8_t* big = new uint8_t[size - 64];
-    check(big != nullptr, "freed heap merges into one block");
+    uint8_t* big = new uint8_t[65535];
+    check(big != nullptr, "freed blocks merge into the largest block");
     delete[] big;
 }
 
@@ -394,5 +383,5 @@ int main()
     check_files();
     check_memory();
     check_video_window();
-    return failures;
+    return dos_check::failures;
 }

@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr uint32_t dos_heap = 50000;
+constexpr uint32_t heap_start = 18000;
 
 host::parse_result parse(std::vector<const char*> words) {
     words.insert(words.begin(), "credits");
-    return host::parse_options(static_cast<int>(words.size()), words.data(), dos_heap);
+    return host::parse_options(static_cast<int>(words.size()), words.data(), heap_start);
 }
 
 struct good_case {
@@ -46,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(o.machine.power_off_ns, 0u);
                       EXPECT_EQ(o.machine.cpu, pc::cpu_model::i386);
                       EXPECT_EQ(o.machine.video, pc::video_adapter::vga);
-                      EXPECT_EQ(o.machine.memory_bytes, dos_heap);
+                      EXPECT_EQ(o.machine.memory_bytes, host::dosbox_memory_bytes);
+                      EXPECT_EQ(o.machine.heap_start, heap_start);
+                      EXPECT_FALSE(o.machine.virtual_8086);
                       EXPECT_EQ(o.machine.directory, ".");
                       EXPECT_FALSE(o.directory_given);
                       EXPECT_EQ(o.machine.bus.port_ns, 1000u);
@@ -86,11 +88,16 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_TRUE(o.directory_given);
                       EXPECT_EQ(o.machine.bus.port_ns, 1500u);
                   }},
-        good_case{{"--cpu=286", "--memory=64", "--bus=fast"},
+        good_case{{"--cpu=286", "--memory=640", "--bus=fast"},
                   [](const host::options& o) {
                       EXPECT_EQ(o.machine.cpu, pc::cpu_model::i286);
-                      EXPECT_EQ(o.machine.memory_bytes, 65536u);
+                      EXPECT_EQ(o.machine.memory_bytes, 640u * 1024);
                       EXPECT_EQ(o.machine.bus.video_write_ns, 100u);
+                  }},
+        good_case{{"--v86", "--cpu", "386"},
+                  [](const host::options& o) {
+                      EXPECT_TRUE(o.machine.virtual_8086);
+                      EXPECT_EQ(o.machine.memory_bytes, host::dosbox_memory_bytes);
                   }},
         good_case{{"--scale", "1"},
                   [](const host::options& o) {
@@ -160,9 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
         bad_case{{"--keys", "esc"}, "--keys: 'esc' has no @SECONDS"},
         bad_case{{"--cpu", "486"}, "--cpu: '486' is not 8086, 286 or 386"},
         bad_case{{"--video", "cga"}, "--video: 'cga' is not vga or ega"},
-        bad_case{{"--memory", "0"}, "--memory: '0' is not a number of KB from 1 to 64"},
-        bad_case{{"--memory", "65"}, "--memory: '65' is not a number of KB from 1 to 64"},
-        bad_case{{"--memory", "32K"}, "--memory: '32K' is not a number of KB from 1 to 64"},
+        bad_case{{"--memory", "0"}, "--memory: '0' is not a number of KB from 1 to 640"},
+        bad_case{{"--memory", "641"}, "--memory: '641' is not a number of KB from 1 to 640"},
+        bad_case{{"--memory", "32K"}, "--memory: '32K' is not a number of KB from 1 to 640"},
+        bad_case{{"--v86=yes"}, "option '--v86' doesn't allow an argument"},
+        bad_case{{"--v86", "--cpu", "286"}, "--v86 needs --cpu 386: virtual-8086 mode came with the 80386"},
         bad_case{{"--dir="}, "--dir: the directory name is empty"},
         bad_case{{"--bus", "pci"}, "--bus: 'pci' is not isa16, isa8 or fast"},
         bad_case{{"--scale", "0"}, "--scale: '0' is not a whole number from 1 to 10"},
@@ -171,10 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
         bad_case{{"--fullscreen", "--headless"}, "--fullscreen needs the window, not --headless"}));
 
 TEST(usage, names_every_option_and_the_exit_statuses) {
-    std::string text = host::usage_text(dos_heap);
-    for (const char* word : {"--headless", "--record", "--shot", "--keys", "--seconds", "--cpu", "--video",
+    std::string text = host::usage_text();
+    for (const char* word : {"--headless", "--record", "--shot", "--keys", "--seconds", "--cpu", "--v86", "--video",
                              "--memory", "--dir", "--bus", "--scale", "--fullscreen", "--help", "--version",
-                             "isa16", "isa8", "fast", "50000 bytes", "Exit status", "crystal.fnt",
+                             "isa16", "isa8", "fast", "1 to 640 KB", "648928", "Exit status", "crystal.fnt",
                              "Alt+Pause"}) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
     }

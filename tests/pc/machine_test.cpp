@@ -208,6 +208,35 @@ TEST(machine_test, console_heap_and_options_reach_the_program) {
     EXPECT_EQ(m.options().memory_bytes, 12345u);
 }
 
+// The heap is the memory DOS gives the program less its code, data and
+// stack; in virtual-8086 mode it ends with the program's 64 KiB segment.
+TEST(machine_test, the_heap_is_what_the_program_leaves_of_its_memory) {
+    struct heap_case {
+        uint32_t memory_bytes, heap_start;
+        bool virtual_8086;
+        uint32_t heap_bytes;
+    };
+    const heap_case cases[] = {
+        {648928, 18848, false, 630080},   // DOSBox's memory for CREDITS.COM
+        {648928, 18848, true, 46688},     // the same under a memory manager
+        {65536, 18848, false, 46688},     // --memory 64
+        {40000, 18848, true, 21152},      // less than a segment: the block's end counts
+        {18848, 18848, false, 0},         // nothing left
+        {1024, 18848, false, 0},
+    };
+    for (const heap_case& c : cases) {
+        pc::machine_options options;
+        options.memory_bytes = c.memory_bytes;
+        options.heap_start = c.heap_start;
+        options.virtual_8086 = c.virtual_8086;
+        pc::machine m(options);
+        uint8_t* start = nullptr;
+        uint32_t size = 1;
+        hw::heap_area(&start, &size);
+        EXPECT_EQ(size, c.heap_bytes) << c.memory_bytes << " bytes, v86 " << c.virtual_8086;
+    }
+}
+
 // The BIOS's own handlers run while the vector table points at them.
 
 void COUNTING_TIMER_HANDLER() {

@@ -58,6 +58,24 @@ TEST(runtime, the_new_handler_is_called_and_the_request_retried) {
     EXPECT_EQ(status, 1);
 }
 
+// One block is at most 65535 bytes however large the heap: a larger request
+// goes to the new-handler like any request the heap cannot serve.
+TEST(runtime, a_block_holds_at_most_65535_bytes) {
+    pc::machine_options options;
+    options.memory_bytes = 1u << 20;
+    pc::machine machine(options);
+    int status = pc::run_program(machine, [] {
+        unsigned char* largest = allocate_bytes(65535);
+        largest[65534] = 1;
+        handler_calls = 0;
+        rt::set_new_handler([] { ++handler_calls; rt::set_new_handler(nullptr); });
+        allocate_bytes(65536);
+        ADD_FAILURE() << "a request of 65536 bytes was served";
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(handler_calls, 1);
+}
+
 TEST(runtime, zero_byte_requests_get_distinct_blocks_and_freed_memory_is_reused) {
     pc::machine_options options;
     options.memory_bytes = 4096;
