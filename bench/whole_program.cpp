@@ -46,16 +46,15 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Starts `argv` in `dir` with stdout and stderr on /dev/null and `display`
-// as DISPLAY (unset when empty).
-pid_t start(const std::vector<std::string>& argv, const std::string& dir, const std::string& display) {
+// Starts `argv` in `dir` with stdout on /dev/null, stderr in `errors` and
+// `display` as DISPLAY (unset when empty).
+pid_t start(const std::vector<std::string>& argv, const std::string& dir, const std::string& display,
+            const std::string& errors = "/dev/null") {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     if (chdir(dir.c_str()) != 0) _exit(126);
-    if (std::FILE* null = std::fopen("/dev/null", "w")) {
-        dup2(fileno(null), STDOUT_FILENO);
-        dup2(fileno(null), STDERR_FILENO);
-    }
+    if (std::FILE* null = std::fopen("/dev/null", "w")) dup2(fileno(null), STDOUT_FILENO);
+    if (std::FILE* log = std::fopen(errors.c_str(), "w")) dup2(fileno(log), STDERR_FILENO);
     if (display.empty())
         unsetenv("DISPLAY");
     else
@@ -187,7 +186,8 @@ bool measure_window(const std::string& xvfb, const std::string& program, const s
     std::string display;
     const pid_t server = start_xvfb(xvfb, display);
     if (server < 0) return false;
-    const pid_t credits = start({program}, dir, display);
+    const std::string errors = "/tmp/bench_whole_program_window." + std::to_string(getpid()) + ".log";
+    const pid_t credits = start({program}, dir, display, errors);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const double program_before = cpu_so_far(credits), server_before = cpu_so_far(server);
     const host_clock::time_point from = host_clock::now();
@@ -198,7 +198,14 @@ bool measure_window(const std::string& xvfb, const std::string& program, const s
     share.server = 100 * (server_after - server_before) / elapsed;
     kill(credits, SIGTERM);
     // The program must still have been running with its window.
-    const bool ok = finish(credits, from).status == 128 + SIGTERM;
+    const int status = finish(credits, from).status;
+    const bool ok = status == 128 + SIGTERM;
+    if (!ok) {
+        std::fprintf(stderr, "%s on %s ended with status %d:\n", program.c_str(), display.c_str(), status);
+        std::ifstream log(errors);
+        std::fprintf(stderr, "%s", std::string(std::istreambuf_iterator<char>(log), {}).c_str());
+    }
+    std::remove(errors.c_str());
     kill(server, SIGTERM);
     finish(server, server_started);
     return ok;
@@ -265,10 +272,15 @@ int main(int argc, char** argv) {
     } else if (window_runs > 0) {
         std::vector<double> program_share, server_share, total;
         for (int i = 0; i < window_runs; ++i) {
+            // A busy host's X servers sometimes refuse a first connection:
+            // a run whose window did not open is tried again.
             window_share share;
-            if (!measure_window(xvfb, program, dir, window_seconds, share)) {
-                std::fprintf(stderr, "the window did not run under Xvfb\n");
-                return 1;
+            int attempts = 1;
+            while (!measure_window(xvfb, program, dir, window_seconds, share)) {
+                if (++attempts > 3) {
+                    std::fprintf(stderr, "the window did not run under Xvfb\n");
+                    return 1;
+                }
             }
             program_share.push_back(share.program);
             server_share.push_back(share.server);

@@ -62,23 +62,43 @@ void gif_recorder::fail(const char* what) {
 
 gif_recorder::rect gif_recorder::changed_area(const pc::picture& p) const {
     bool colour_changed[256];
+    bool any_colour_changed = false;
     for (int i = 0; i < 256; ++i) {
         colour_changed[i] = dac_to_8bit(p.dac[i * 3]) != dac_to_8bit(shown_->dac[i * 3]) ||
                             dac_to_8bit(p.dac[i * 3 + 1]) != dac_to_8bit(shown_->dac[i * 3 + 1]) ||
                             dac_to_8bit(p.dac[i * 3 + 2]) != dac_to_8bit(shown_->dac[i * 3 + 2]);
+        any_colour_changed = any_colour_changed || colour_changed[i];
     }
+    auto differs = [&](const uint8_t* now, const uint8_t* before, int x) {
+        return now[x] != before[x] || colour_changed[now[x]];
+    };
+    // Rows are compared whole first: most of a picture is usually as it was.
     int left = width, right = -1, top = height, bottom = -1;
     for (int y = 0; y < height; ++y) {
         const uint8_t* now = p.pixels + y * width;
         const uint8_t* before = shown_->pixels + y * width;
-        for (int x = 0; x < width; ++x) {
-            if (now[x] != before[x] || colour_changed[now[x]]) {
-                if (x < left) left = x;
-                if (x > right) right = x;
-                if (top == height) top = y;
-                bottom = y;
+        // With the same colours, unequal rows differ somewhere; the ends
+        // need looking at only outside the columns known so far.
+        bool row_differs = !any_colour_changed;
+        if (row_differs && std::memcmp(now, before, width) == 0) continue;
+        for (int x = 0; x < left; ++x) {
+            if (differs(now, before, x)) {
+                left = x;
+                row_differs = true;
+                break;
             }
         }
+        for (int x = width - 1; x > right; --x) {
+            if (differs(now, before, x)) {
+                right = x;
+                row_differs = true;
+                break;
+            }
+        }
+        for (int x = left; x <= right && !row_differs; ++x) row_differs = differs(now, before, x);
+        if (!row_differs) continue;
+        if (top == height) top = y;
+        bottom = y;
     }
     rect area;
     if (right >= 0) area = {left, top, right - left + 1, bottom - top + 1};
@@ -103,8 +123,9 @@ void gif_recorder::add(const pc::picture& p) {
         begin(p);
         return;
     }
+    if (p.same_as_previous) return;   // the pending frame lasts longer
     rect area = changed_area(p);
-    if (area.width == 0) return;   // looks the same: the pending frame lasts longer
+    if (area.width == 0) return;      // looks the same: the pending frame lasts longer
     flush_pending(p.time_ns);
     *shown_ = p;
     pending_ = area;

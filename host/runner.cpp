@@ -95,7 +95,15 @@ int run(const options& o, const std::function<void()>& program) {
         });
     }
     shot_taker shots(o.shots);
-    if (!shots.empty()) machine.add_sink([&](const pc::picture& p) { shots.add(p); });
+    pc::machine::sink_id shot_sink = 0;
+    if (!shots.empty()) {
+        // Detached after the last shot, so that nothing scans out pictures
+        // that nobody takes.
+        shot_sink = machine.add_sink([&](const pc::picture& p) {
+            shots.add(p);
+            if (shots.empty()) machine.remove_sink(shot_sink);
+        });
+    }
 
     pacer clock;
     if (screen) {

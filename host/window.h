@@ -1,6 +1,8 @@
 // The SDL2 window: shows each displayed picture at 4:3 with sharp (nearest)
 // scaling, letterboxed in whatever size the window has, and turns the host's
-// keyboard into scan code bytes for the machine.
+// keyboard into scan code bytes for the machine. With a GPU the renderer
+// scales a texture; where OpenGL would run on the CPU, the picture is scaled
+// here straight into the window's own surface instead, which costs far less.
 // Keys: Esc and every other mapped key go to the machine as they are pressed
 // and released (held for at least 50 ms of virtual time); closing the window sends Esc (press, release 50 ms later),
 // closing it again powers the machine off; Alt+Enter toggles full screen;
@@ -13,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "hw/pc/machine.h"
 
@@ -43,16 +46,19 @@ public:
     void pump(pc::machine& m);
 
 private:
+    bool open_renderer();
     void upload();
     void present();
+    void draw_on_surface(int first_row, int last_row);
     void toggle_fullscreen();
     void screenshot();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    SDL_Texture* texture_ = nullptr;       // null when drawing on the window's surface
     bool sdl_started_ = false;
     std::unique_ptr<pc::picture> last_;
+    std::vector<uint16_t> columns_;   // surface drawing: the picture column of each output column
     bool closed_once_ = false;
     std::set<int> swallowed_;   // keys whose press was a window command: their release is not sent
     std::map<uint8_t, uint64_t> pressed_at_;   // make code -> virtual time of its press

@@ -312,15 +312,56 @@ void vga::write_memory(uint16_t offset, uint8_t value) {
     }
     uint32_t& cell = memory[address];
     cell = (cell & ~enabled) | (vga_write_planes(latch, value, graphics) & enabled);
+    written_[address >> block_shift] = 1;
 }
 
 void vga::vertical_sync(picture& out) {
     display_start = crtc.start_address();
     for (unsigned i = 0; i < 256; ++i) std::memcpy(out.dac + 3 * i, dac.colour[i & dac.pel_mask], 3);
     scan_out(out);
+    kept_valid_ = false;
 }
 
-void vga::scan_out(picture& out) const {
+bool vga::vertical_sync_kept(picture& out) {
+    display_start = crtc.start_address();
+    bool changed = false;
+    for (unsigned i = 0; i < 256; ++i) {
+        const uint8_t* colour = dac.colour[i & dac.pel_mask];
+        if (std::memcmp(out.dac + 3 * i, colour, 3) != 0) {
+            std::memcpy(out.dac + 3 * i, colour, 3);
+            changed = true;
+        }
+    }
+    const scan_registers registers = current_scan_registers();
+    bool rescan = !kept_valid_ || std::memcmp(&registers, &kept_registers_, sizeof registers) != 0;
+    for (unsigned b = 0; b < block_count && !rescan; ++b) rescan = written_[b] & scanned_[b];
+    std::memset(written_, 0, sizeof written_);
+    if (rescan) {
+        scan_out(out);
+        kept_registers_ = registers;
+        kept_valid_ = true;
+    }
+    return changed || rescan;
+}
+
+void vga::vertical_sync_unseen() {
+    display_start = crtc.start_address();
+    kept_valid_ = false;
+}
+
+vga::scan_registers vga::current_scan_registers() const {
+    scan_registers r;
+    std::memcpy(r.crtc, crtc.reg, sizeof r.crtc);
+    std::memcpy(r.attribute, attribute.reg, sizeof r.attribute);
+    r.attribute_index = attribute.index & ac_reg::palette_address_source;
+    r.clocking_mode = sequencer.reg[seq_reg::clocking_mode];
+    r.start_low = static_cast<uint8_t>(display_start);
+    r.start_high = static_cast<uint8_t>(display_start >> 8);
+    return r;
+}
+
+void vga::scan_out(picture& out) {
+    std::memset(scanned_, 0, sizeof scanned_);
     const uint8_t mode = attribute.reg[ac_reg::mode_control];
     const bool graphics_8_bit = (mode & 0x41) == 0x41;
     if (!graphics_8_bit || !attribute.palette_source() || sequencer.screen_off()) {
@@ -355,7 +396,9 @@ void vga::scan_out(picture& out) const {
         if (line % 2 == 0) {
             const uint32_t row_bits = address.row_bits(row_scan);
             for (unsigned c = 0; c <= fetches_per_row; ++c) {
-                const uint32_t planes_at = memory[address(static_cast<uint16_t>(row_start + c), row_bits)];
+                const uint16_t at = address(static_cast<uint16_t>(row_start + c), row_bits);
+                scanned_[at >> block_shift] = 1;
+                const uint32_t planes_at = memory[at];
                 fetched[4 * c + 0] = static_cast<uint8_t>(planes_at);
                 fetched[4 * c + 1] = static_cast<uint8_t>(planes_at >> 8);
                 fetched[4 * c + 2] = static_cast<uint8_t>(planes_at >> 16);
