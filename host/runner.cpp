@@ -112,10 +112,10 @@ int run(const options& o, const std::function<void()>& program) {
             screen->pump(machine);
             clock.wait_until(p.time_ns);
         });
-        machine.set_idle_hook([&](uint64_t, uint64_t to_ns) {
-            screen->pump(machine);
-            clock.wait_until(to_ns);
-        });
+        // The window's events are handled with every picture, 70 times a
+        // second; handling them at every idle() as well would cost more
+        // than the whole machine.
+        machine.set_idle_hook([&](uint64_t, uint64_t to_ns) { clock.wait_until(to_ns); });
     }
 
     clock.start();

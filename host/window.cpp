@@ -115,6 +115,26 @@ int nearest(int i, int size, int source_size) {
     return static_cast<int>((2 * int64_t(i) + 1) * source_size / (2 * int64_t(size)));
 }
 
+// The smallest rectangle of `now` whose pixels differ from `before`; false
+// when none does.
+bool changed_area(const pc::picture& before, const pc::picture& now, picture_area& area) {
+    area = {width, height, -1, -1};
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* a = before.pixels + y * width;
+        const uint8_t* b = now.pixels + y * width;
+        if (std::memcmp(a, b, width) == 0) continue;
+        int left = 0;
+        while (left < area.left && a[left] == b[left]) ++left;
+        int right = width - 1;
+        while (right > area.right && a[right] == b[right]) --right;
+        area.left = std::min(area.left, left);
+        area.right = std::max(area.right, right);
+        if (area.top == height) area.top = y;
+        area.bottom = y;
+    }
+    return area.bottom >= 0;
+}
+
 uint8_t make_code(SDL_Scancode host) {
     for (const key_mapping& key : key_map) {
         if (key.host == host) return key.make;
@@ -182,19 +202,17 @@ void window::show(const pc::picture& p) {
     // A still picture is not drawn again, so that a waiting program costs
     // next to nothing.
     if (p.same_as_previous) return;
-    const bool same_colours = std::memcmp(last_->dac, p.dac, sizeof p.dac) == 0;
-    int first_row = 0, last_row = height - 1;
-    if (same_colours) {
-        auto row_equal = [&](int y) { return std::memcmp(last_->pixels + y * width, p.pixels + y * width, width) == 0; };
-        while (first_row < height && row_equal(first_row)) ++first_row;
-        if (first_row == height) return;
-        while (row_equal(last_row)) --last_row;
-    }
-    *last_ = p;
     if (!texture_) {
-        draw_on_surface(first_row, last_row);
+        // Only the rectangle that changed goes to the window's surface.
+        picture_area changed = {0, 0, width - 1, height - 1};
+        if (std::memcmp(last_->dac, p.dac, sizeof p.dac) == 0 && !changed_area(*last_, p, changed)) return;
+        *last_ = p;
+        draw_on_surface(changed);
         return;
     }
+    if (std::memcmp(last_->pixels, p.pixels, sizeof p.pixels) == 0 && std::memcmp(last_->dac, p.dac, sizeof p.dac) == 0)
+        return;
+    *last_ = p;
     upload();
     present();
 }
@@ -223,7 +241,7 @@ void window::upload() {
 // The picture fills the largest 4:3 area that fits, centred, with black bars.
 void window::present() {
     if (!texture_) {
-        draw_on_surface(0, height - 1);
+        draw_on_surface({0, 0, width - 1, height - 1});
         return;
     }
     int output_width = 0, output_height = 0;
@@ -235,16 +253,17 @@ void window::present() {
     SDL_RenderPresent(renderer_);
 }
 
-// Scales picture rows first_row..last_row of the kept picture into the
-// window's surface and shows them: each colour is looked up once per
-// picture pixel, and output rows that show the same picture row are copies.
-// All of the picture (with the bars) is drawn when it is all asked for.
-void window::draw_on_surface(int first_row, int last_row) {
+// Scales the part `changed` of the kept picture into the window's surface
+// and shows it: each colour is looked up once per picture pixel, and output
+// rows that show the same picture row are copies. The whole picture is
+// drawn with its bars.
+void window::draw_on_surface(const picture_area& changed) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);   // a new one after a resize
     if (!surface) return;
     const SDL_Rect area = letterbox(surface->w, surface->h);
     if (area.w <= 0 || area.h <= 0) return;
-    const bool whole = first_row == 0 && last_row == height - 1;
+    const bool whole = changed.left == 0 && changed.top == 0 && changed.right == width - 1 &&
+                       changed.bottom == height - 1;
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
 
     const pc::picture& p = *last_;
@@ -253,25 +272,40 @@ void window::draw_on_surface(int first_row, int last_row) {
         colours[i] = SDL_MapRGB(surface->format, dac_to_8bit(p.dac[i * 3]), dac_to_8bit(p.dac[i * 3 + 1]),
                                 dac_to_8bit(p.dac[i * 3 + 2]));
     }
+    // The output columns that show picture columns left..right.
+    int from = 0;
+    while (from < area.w && nearest(from, area.w, width) < changed.left) ++from;
+    int to = from;
+    while (to < area.w && nearest(to, area.w, width) <= changed.right) ++to;
+    const std::size_t row_bytes = static_cast<std::size_t>(to - from) * 4;
+    const int repeat = area.w % width == 0 ? area.w / width : 0;   // a whole number of output columns each
     columns_.resize(static_cast<std::size_t>(area.w));
     for (int x = 0; x < area.w; ++x) columns_[x] = static_cast<uint16_t>(nearest(x, area.w, width));
 
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    uint8_t* origin = static_cast<uint8_t*>(surface->pixels) + area.y * surface->pitch + area.x * 4;
+    uint8_t* origin = static_cast<uint8_t*>(surface->pixels) + area.y * surface->pitch + (area.x + from) * 4;
     int top = -1, bottom = -1;
     const uint32_t* drawn = nullptr;   // the previous output row, when it shows the same picture row
     int drawn_row = -1;
     for (int y = 0; y < area.h; ++y) {
         const int row = nearest(y, area.h, height);
-        if (row < first_row || row > last_row) continue;
+        if (row < changed.top) continue;
+        if (row > changed.bottom) break;
         if (top < 0) top = y;
         bottom = y;
         uint32_t* out = reinterpret_cast<uint32_t*>(origin + y * surface->pitch);
         if (row == drawn_row) {
-            std::memcpy(out, drawn, static_cast<std::size_t>(area.w) * 4);
+            std::memcpy(out, drawn, row_bytes);
+        } else if (repeat) {
+            const uint8_t* source = p.pixels + row * width;
+            uint32_t* o = out;
+            for (int x = columns_[from]; x <= columns_[to - 1]; ++x) {
+                const uint32_t colour = colours[source[x]];
+                for (int r = 0; r < repeat; ++r) *o++ = colour;
+            }
         } else {
             const uint8_t* source = p.pixels + row * width;
-            for (int x = 0; x < area.w; ++x) out[x] = colours[source[columns_[x]]];
+            for (int x = from; x < to; ++x) out[x - from] = colours[source[columns_[x]]];
         }
         drawn = out;
         drawn_row = row;
@@ -279,9 +313,9 @@ void window::draw_on_surface(int first_row, int last_row) {
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (whole) {
         SDL_UpdateWindowSurface(window_);
-    } else if (top >= 0) {
-        const SDL_Rect changed = {area.x, area.y + top, area.w, bottom - top + 1};
-        SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    } else if (top >= 0 && to > from) {
+        const SDL_Rect shown = {area.x + from, area.y + top, to - from, bottom - top + 1};
+        SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
     }
 }
 

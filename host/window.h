@@ -25,6 +25,11 @@ struct SDL_Texture;
 
 namespace host {
 
+// A rectangle of picture pixels, edges included.
+struct picture_area {
+    int left, top, right, bottom;
+};
+
 class window {
 public:
     window() = default;
@@ -49,7 +54,7 @@ private:
     bool open_renderer();
     void upload();
     void present();
-    void draw_on_surface(int first_row, int last_row);
+    void draw_on_surface(const picture_area& changed);
     void toggle_fullscreen();
     void screenshot();
 

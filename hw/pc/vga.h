@@ -249,6 +249,7 @@ private:
     bool window_decoded() const { return graphics.memory_map() <= 1; }
     scan_registers current_scan_registers() const;
     void scan_out(picture& out);
+    void fetch_consecutive(uint16_t first, unsigned count, uint8_t* pixels);
 
     uint8_t written_[block_count] = {};   // blocks written since the last vertical sync
     uint8_t scanned_[block_count] = {};   // blocks the last scan-out read
