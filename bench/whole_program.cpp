@@ -170,7 +170,7 @@ pid_t start_xvfb(const std::string& xvfb, std::string& display) {
         const ssize_t got = read(pipe_fds[0], ready, sizeof ready - 1);   // the number once it accepts clients
         close(pipe_fds[0]);
         if (got > 0) {
-            display = ":" + std::to_string(number);
+            display = ":" + std::string(ready, std::strcspn(ready, "\n"));
             return server;
         }
         waitpid(server, nullptr, 0);   // that display was taken

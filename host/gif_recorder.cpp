@@ -83,7 +83,13 @@ gif_recorder::rect gif_recorder::changed_area(const pc::picture& p) const {
         // need looking at only outside the columns known so far.
         bool row_differs = !any_colour_changed;
         if (row_differs && std::memcmp(now, before, width) == 0) continue;
-        for (int x = 0; x < left; ++x) {
+        int x = 0;
+        if (!any_colour_changed) {
+            // Eight pixels at a time up to the first that differs.
+            uint64_t a = 0, b = 0;
+            while (x + 8 <= left && (std::memcpy(&a, now + x, 8), std::memcpy(&b, before + x, 8), a == b)) x += 8;
+        }
+        for (; x < left; ++x) {
             if (differs(now, before, x)) {
                 left = x;
                 row_differs = true;
