@@ -166,11 +166,14 @@ pid_t start_xvfb(const std::string& xvfb, std::string& display) {
             _exit(127);
         }
         close(pipe_fds[1]);
-        char ready[16] = {};
-        const ssize_t got = read(pipe_fds[0], ready, sizeof ready - 1);   // the number once it accepts clients
+        // The number and a newline, in two writes, once it accepts clients:
+        // Xvfb ends itself if the pipe is closed before the newline.
+        std::string ready;
+        char c = 0;
+        while (read(pipe_fds[0], &c, 1) == 1 && c != '\n') ready += c;
         close(pipe_fds[0]);
-        if (got > 0) {
-            display = ":" + std::string(ready, std::strcspn(ready, "\n"));
+        if (c == '\n') {
+            display = ":" + ready;
             return server;
         }
         waitpid(server, nullptr, 0);   // that display was taken
@@ -272,15 +275,10 @@ int main(int argc, char** argv) {
     } else if (window_runs > 0) {
         std::vector<double> program_share, server_share, total;
         for (int i = 0; i < window_runs; ++i) {
-            // A busy host's X servers sometimes refuse a first connection:
-            // a run whose window did not open is tried again.
             window_share share;
-            int attempts = 1;
-            while (!measure_window(xvfb, program, dir, window_seconds, share)) {
-                if (++attempts > 3) {
-                    std::fprintf(stderr, "the window did not run under Xvfb\n");
-                    return 1;
-                }
+            if (!measure_window(xvfb, program, dir, window_seconds, share)) {
+                std::fprintf(stderr, "the window did not run under Xvfb\n");
+                return 1;
             }
             program_share.push_back(share.program);
             server_share.push_back(share.server);
