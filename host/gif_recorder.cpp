@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -29,7 +30,7 @@ constexpr GifByteType aspect_5_to_6 = 38;
 
 gif_recorder::~gif_recorder() {
     if (gif_) EGifCloseFile(gif_, nullptr);
-    if (colours_) GifFreeMapObject(colours_);
+    if (file_) std::fclose(file_);
 }
 
 bool gif_recorder::open(const std::string& path, std::string& error) {
@@ -37,19 +38,20 @@ bool gif_recorder::open(const std::string& path, std::string& error) {
     // Opened here rather than by giflib, which would make the file
     // readable by its owner only.
     int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (file < 0) {
+    if (file < 0 || !(file_ = fdopen(file, "wb"))) {
         error = "cannot write " + path + ": " + std::strerror(errno);
+        if (file >= 0) ::close(file);
         return false;
     }
+    // giflib writes through write_bytes(), so that the image data this
+    // recorder codes itself goes into the same stream in order.
     int code = 0;
-    gif_ = EGifOpenFileHandle(file, &code);
+    gif_ = EGifOpen(this, &gif_recorder::write_bytes, &code);
     if (!gif_) {
-        ::close(file);
         error = "cannot write " + path + ": " + GifErrorString(code);
         return false;
     }
     EGifSetGifVersion(gif_, true);
-    colours_ = GifMakeMapObject(256, nullptr);
     return true;
 }
 
@@ -62,23 +64,49 @@ void gif_recorder::fail(const char* what) {
 
 gif_recorder::rect gif_recorder::changed_area(const pc::picture& p) const {
     bool colour_changed[256];
+    bool any_colour_changed = false;
     for (int i = 0; i < 256; ++i) {
         colour_changed[i] = dac_to_8bit(p.dac[i * 3]) != dac_to_8bit(shown_->dac[i * 3]) ||
                             dac_to_8bit(p.dac[i * 3 + 1]) != dac_to_8bit(shown_->dac[i * 3 + 1]) ||
                             dac_to_8bit(p.dac[i * 3 + 2]) != dac_to_8bit(shown_->dac[i * 3 + 2]);
+        any_colour_changed = any_colour_changed || colour_changed[i];
     }
+    auto differs = [&](const uint8_t* now, const uint8_t* before, int x) {
+        return now[x] != before[x] || colour_changed[now[x]];
+    };
+    // Rows are compared whole first: most of a picture is usually as it was.
     int left = width, right = -1, top = height, bottom = -1;
     for (int y = 0; y < height; ++y) {
         const uint8_t* now = p.pixels + y * width;
         const uint8_t* before = shown_->pixels + y * width;
-        for (int x = 0; x < width; ++x) {
-            if (now[x] != before[x] || colour_changed[now[x]]) {
-                if (x < left) left = x;
-                if (x > right) right = x;
-                if (top == height) top = y;
-                bottom = y;
+        // With the same colours, unequal rows differ somewhere; the ends
+        // need looking at only outside the columns known so far.
+        bool row_differs = !any_colour_changed;
+        if (row_differs && std::memcmp(now, before, width) == 0) continue;
+        int x = 0;
+        if (!any_colour_changed) {
+            // Eight pixels at a time up to the first that differs.
+            uint64_t a = 0, b = 0;
+            while (x + 8 <= left && (std::memcpy(&a, now + x, 8), std::memcpy(&b, before + x, 8), a == b)) x += 8;
+        }
+        for (; x < left; ++x) {
+            if (differs(now, before, x)) {
+                left = x;
+                row_differs = true;
+                break;
             }
         }
+        for (int x = width - 1; x > right; --x) {
+            if (differs(now, before, x)) {
+                right = x;
+                row_differs = true;
+                break;
+            }
+        }
+        for (int x = left; x <= right && !row_differs; ++x) row_differs = differs(now, before, x);
+        if (!row_differs) continue;
+        if (top == height) top = y;
+        bottom = y;
     }
     rect area;
     if (right >= 0) area = {left, top, right - left + 1, bottom - top + 1};
@@ -103,8 +131,9 @@ void gif_recorder::add(const pc::picture& p) {
         begin(p);
         return;
     }
+    if (p.same_as_previous) return;   // the pending frame lasts longer
     rect area = changed_area(p);
-    if (area.width == 0) return;   // looks the same: the pending frame lasts longer
+    if (area.width == 0) return;      // looks the same: the pending frame lasts longer
     flush_pending(p.time_ns);
     *shown_ = p;
     pending_ = area;
@@ -145,23 +174,27 @@ void gif_recorder::write_frame(const rect& area, uint32_t delay_cs) {
 
     uint8_t rgb[256 * 3];
     dac_to_rgb(shown_->dac, rgb);
-    ColorMapObject* local = nullptr;
-    if (std::memcmp(rgb, global_rgb_, sizeof rgb) != 0) {
-        std::memcpy(colours_->Colors, rgb, sizeof rgb);
-        local = colours_;
+    const bool local = std::memcmp(rgb, global_rgb_, sizeof rgb) != 0;
+    // The image descriptor, the local colour table and the coded pixels,
+    // laid out as giflib's EGifPutImageDesc and EGifPutLine write them.
+    image_.clear();
+    const int fields[] = {area.x, area.y, area.width, area.height};
+    image_.push_back(',');
+    for (int field : fields) {
+        image_.push_back(static_cast<uint8_t>(field));
+        image_.push_back(static_cast<uint8_t>(field >> 8));
     }
-    if (EGifPutImageDesc(gif_, area.x, area.y, area.width, area.height, false, local) == GIF_ERROR) {
-        fail("image descriptor");
-        return;
+    image_.push_back(local ? 0x80 | 7 : 0x00);   // a local table of 2^8 colours, or none
+    if (local) image_.insert(image_.end(), rgb, rgb + sizeof rgb);
+    lzw_.encode(shown_->pixels + area.y * width + area.x, width, area.width, area.height, image_);
+    if (std::fwrite(image_.data(), 1, image_.size(), file_) != image_.size()) {
+        fault_ = "cannot write " + path_ + ": pixels (" + std::strerror(errno) + ")";
     }
-    std::vector<GifPixelType> line(static_cast<std::size_t>(area.width));
-    for (int y = area.y; y < area.y + area.height; ++y) {
-        std::memcpy(line.data(), shown_->pixels + y * width + area.x, line.size());
-        if (EGifPutLine(gif_, line.data(), area.width) == GIF_ERROR) {
-            fail("pixels");
-            return;
-        }
-    }
+}
+
+int gif_recorder::write_bytes(GifFileType* gif, const GifByteType* bytes, int length) {
+    gif_recorder* self = static_cast<gif_recorder*>(gif->UserData);
+    return static_cast<int>(std::fwrite(bytes, 1, static_cast<std::size_t>(length), self->file_));
 }
 
 bool gif_recorder::finish(uint64_t end_ns, std::string& error) {
@@ -182,6 +215,9 @@ bool gif_recorder::finish(uint64_t end_ns, std::string& error) {
                  (errno ? std::string(" (") + std::strerror(errno) + ")" : std::string());
     }
     gif_ = nullptr;
+    errno = 0;
+    if (std::fclose(file_) != 0 && fault_.empty()) fault_ = "cannot write " + path_ + ": " + std::strerror(errno);
+    file_ = nullptr;
     if (fault_.empty()) return true;
     error = fault_;
     return false;

@@ -13,13 +13,17 @@
 #define HOST_GIF_RECORDER_H
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "host/gif_lzw.h"
 
 #include "hw/pc/machine_types.h"
 
 struct GifFileType;
-struct ColorMapObject;
+typedef unsigned char GifByteType;
 
 namespace host {
 
@@ -52,8 +56,12 @@ private:
     void flush_pending(uint64_t until_ns);
     void write_frame(const rect& area, uint32_t delay_cs);
     void fail(const char* what);
+    static int write_bytes(GifFileType* gif, const GifByteType* bytes, int length);
 
     GifFileType* gif_ = nullptr;
+    std::FILE* file_ = nullptr;              // what giflib and the image data are written to
+    gif_lzw_encoder lzw_;
+    std::vector<uint8_t> image_;             // one frame's image data, written at once
     std::string path_;
     std::string fault_;                      // the first write fault; writing stops there
     std::unique_ptr<pc::picture> shown_;     // the latest distinct picture
@@ -63,7 +71,6 @@ private:
     uint64_t written_cs_ = 0;                // sum of the delays written so far
     uint64_t frames_ = 0;
     uint8_t global_rgb_[256 * 3] = {};
-    ColorMapObject* colours_ = nullptr;      // scratch table for local colour tables
 };
 
 }  // namespace host

@@ -49,6 +49,13 @@ private:
     uint64_t next_ns_ = 0;
 };
 
+// The start of the first vertical sync at or after `t_ns`.
+uint64_t next_picture_ns(uint64_t t_ns) {
+    const uint64_t frame = pc::vga_timing::line_at(t_ns) / pc::vga_timing::lines_per_frame;
+    const uint64_t start = pc::vga_timing::vsync_start_ns(frame);
+    return start >= t_ns ? start : pc::vga_timing::vsync_start_ns(frame + 1);
+}
+
 bool is_directory(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -100,7 +107,15 @@ int run(const options& o, const std::function<void()>& program) {
         });
     }
     shot_taker shots(o.shots);
-    if (!shots.empty()) machine.add_sink([&](const pc::picture& p) { shots.add(p); });
+    pc::machine::sink_id shot_sink = 0;
+    if (!shots.empty()) {
+        // Detached after the last shot, so that nothing scans out pictures
+        // that nobody takes.
+        shot_sink = machine.add_sink([&](const pc::picture& p) {
+            shots.add(p);
+            if (shots.empty()) machine.remove_sink(shot_sink);
+        });
+    }
 
     pacer clock;
     if (screen) {
@@ -110,10 +125,13 @@ int run(const options& o, const std::function<void()>& program) {
             screen->pump(machine);
             clock.wait_until(p.time_ns);
         });
-        machine.set_idle_hook([&](uint64_t, uint64_t to_ns) {
-            screen->pump(machine);
-            clock.wait_until(to_ns);
-        });
+        // The window's events are handled with every picture, 70 times a
+        // second; handling them at every idle() as well would cost more
+        // than the whole machine. A wait lasts until the next picture: the
+        // events before it (a timer tick just before the retrace) then run
+        // a little behind the wall clock, never ahead of it, and the host
+        // wakes once a picture instead of at every event.
+        machine.set_idle_hook([&](uint64_t, uint64_t to_ns) { clock.wait_until(next_picture_ns(to_ns)); });
     }
 
     clock.start();

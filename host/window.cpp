@@ -37,6 +37,65 @@ const char* display_drivers() {
     return wayland_possible ? "x11,wayland,KMSDRM" : "x11,KMSDRM";
 }
 
+// Whether the renderer draws on the CPU: SDL's software renderer, or OpenGL
+// from Mesa's software rasterizers (what a machine without a GPU has).
+bool renders_on_cpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;   // opengl and opengles2
+    using gl_get_string = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int gl_renderer = 0x1F01;
+    auto get_string = reinterpret_cast<gl_get_string>(SDL_GL_GetProcAddress("glGetString"));
+    const char* name = get_string ? reinterpret_cast<const char*>(get_string(gl_renderer)) : nullptr;
+    if (!name) return false;
+    for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "swrast"}) {
+        if (std::strstr(name, cpu)) return true;
+    }
+    return false;
+}
+
+// The largest 4:3 area that fits in the output, centred.
+SDL_Rect letterbox(int output_width, int output_height) {
+    SDL_Rect area;
+    if (output_width * aspect_height > output_height * aspect_width) {
+        area.h = output_height;
+        area.w = output_height * aspect_width / aspect_height;
+    } else {
+        area.w = output_width;
+        area.h = output_width * aspect_height / aspect_width;
+    }
+    area.x = (output_width - area.w) / 2;
+    area.y = (output_height - area.h) / 2;
+    return area;
+}
+
+// The picture row or column that nearest scaling shows at output position
+// `i` of `size`: the one under the position's centre, as a texture samples.
+int nearest(int i, int size, int source_size) {
+    return static_cast<int>((2 * int64_t(i) + 1) * source_size / (2 * int64_t(size)));
+}
+
+// The smallest rectangle of `now` whose pixels differ from `before`; false
+// when none does.
+bool changed_area(const pc::picture& before, const pc::picture& now, picture_area& area) {
+    area = {width, height, -1, -1};
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* a = before.pixels + y * width;
+        const uint8_t* b = now.pixels + y * width;
+        if (std::memcmp(a, b, width) == 0) continue;
+        int left = 0;
+        while (left < area.left && a[left] == b[left]) ++left;
+        int right = width - 1;
+        while (right > area.right && a[right] == b[right]) --right;
+        area.left = std::min(area.left, left);
+        area.right = std::max(area.right, right);
+        if (area.top == height) area.top = y;
+        area.bottom = y;
+    }
+    return area.bottom >= 0;
+}
+
 }  // namespace
 
 window::~window() {
@@ -70,12 +129,7 @@ bool window::open(int scale, bool fullscreen, std::string& error) {
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("credits", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, aspect_width * scale,
                                aspect_height * scale, flags);
-    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_) {
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    }
-    if (!texture_) {
+    if (!window_ || !open_renderer()) {
         error = SDL_GetError();
         return false;
     }
@@ -86,9 +140,39 @@ bool window::open(int scale, bool fullscreen, std::string& error) {
     return true;
 }
 
+// A renderer with a streaming texture where it draws on a GPU; otherwise
+// no renderer (the picture goes to the window's surface) when the surface
+// has 32-bit pixels.
+bool window::open_renderer() {
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ && renders_on_cpu(renderer_)) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        // The surface as the X server's shared memory image, not a texture
+        // of a renderer again.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (surface && surface->format->BytesPerPixel == 4) return true;
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    }
+    if (!renderer_) return false;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    return texture_ != nullptr;
+}
+
 void window::show(const pc::picture& p) {
     // A still picture is not drawn again, so that a waiting program costs
     // next to nothing.
+    if (p.same_as_previous) return;
+    if (!texture_) {
+        // Only the rectangle that changed goes to the window's surface.
+        picture_area changed = {0, 0, width - 1, height - 1};
+        if (std::memcmp(last_->dac, p.dac, sizeof p.dac) == 0 && !changed_area(*last_, p, changed)) return;
+        *last_ = p;
+        draw_on_surface(changed);
+        return;
+    }
     if (std::memcmp(last_->pixels, p.pixels, sizeof p.pixels) == 0 && std::memcmp(last_->dac, p.dac, sizeof p.dac) == 0)
         return;
     *last_ = p;
@@ -98,6 +182,7 @@ void window::show(const pc::picture& p) {
 
 // Converts the kept picture to the texture's colours.
 void window::upload() {
+    if (!texture_) return;
     const pc::picture& p = *last_;
     uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
@@ -118,22 +203,83 @@ void window::upload() {
 
 // The picture fills the largest 4:3 area that fits, centred, with black bars.
 void window::present() {
+    if (!texture_) {
+        draw_on_surface({0, 0, width - 1, height - 1});
+        return;
+    }
     int output_width = 0, output_height = 0;
     SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-    SDL_Rect area;
-    if (output_width * aspect_height > output_height * aspect_width) {
-        area.h = output_height;
-        area.w = output_height * aspect_width / aspect_height;
-    } else {
-        area.w = output_width;
-        area.h = output_width * aspect_height / aspect_width;
-    }
-    area.x = (output_width - area.w) / 2;
-    area.y = (output_height - area.h) / 2;
+    const SDL_Rect area = letterbox(output_width, output_height);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &area);
     SDL_RenderPresent(renderer_);
+}
+
+// Scales the part `changed` of the kept picture into the window's surface
+// and shows it: each colour is looked up once per picture pixel, and output
+// rows that show the same picture row are copies. The whole picture is
+// drawn with its bars.
+void window::draw_on_surface(const picture_area& changed) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);   // a new one after a resize
+    if (!surface) return;
+    const SDL_Rect area = letterbox(surface->w, surface->h);
+    if (area.w <= 0 || area.h <= 0) return;
+    const bool whole = changed.left == 0 && changed.top == 0 && changed.right == width - 1 &&
+                       changed.bottom == height - 1;
+    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+
+    const pc::picture& p = *last_;
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+        colours[i] = SDL_MapRGB(surface->format, dac_to_8bit(p.dac[i * 3]), dac_to_8bit(p.dac[i * 3 + 1]),
+                                dac_to_8bit(p.dac[i * 3 + 2]));
+    }
+    // The output columns that show picture columns left..right.
+    int from = 0;
+    while (from < area.w && nearest(from, area.w, width) < changed.left) ++from;
+    int to = from;
+    while (to < area.w && nearest(to, area.w, width) <= changed.right) ++to;
+    const std::size_t row_bytes = static_cast<std::size_t>(to - from) * 4;
+    const int repeat = area.w % width == 0 ? area.w / width : 0;   // a whole number of output columns each
+    columns_.resize(static_cast<std::size_t>(area.w));
+    for (int x = 0; x < area.w; ++x) columns_[x] = static_cast<uint16_t>(nearest(x, area.w, width));
+
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    uint8_t* origin = static_cast<uint8_t*>(surface->pixels) + area.y * surface->pitch + (area.x + from) * 4;
+    int top = -1, bottom = -1;
+    const uint32_t* drawn = nullptr;   // the previous output row, when it shows the same picture row
+    int drawn_row = -1;
+    for (int y = 0; y < area.h; ++y) {
+        const int row = nearest(y, area.h, height);
+        if (row < changed.top) continue;
+        if (row > changed.bottom) break;
+        if (top < 0) top = y;
+        bottom = y;
+        uint32_t* out = reinterpret_cast<uint32_t*>(origin + y * surface->pitch);
+        if (row == drawn_row) {
+            std::memcpy(out, drawn, row_bytes);
+        } else if (repeat) {
+            const uint8_t* source = p.pixels + row * width;
+            uint32_t* o = out;
+            for (int x = columns_[from]; x <= columns_[to - 1]; ++x) {
+                const uint32_t colour = colours[source[x]];
+                for (int r = 0; r < repeat; ++r) *o++ = colour;
+            }
+        } else {
+            const uint8_t* source = p.pixels + row * width;
+            for (int x = from; x < to; ++x) out[x - from] = colours[source[columns_[x]]];
+        }
+        drawn = out;
+        drawn_row = row;
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (whole) {
+        SDL_UpdateWindowSurface(window_);
+    } else if (top >= 0 && to > from) {
+        const SDL_Rect shown = {area.x + from, area.y + top, to - from, bottom - top + 1};
+        SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+    }
 }
 
 void window::toggle_fullscreen() {

@@ -1,6 +1,8 @@
 // The SDL2 window: shows each displayed picture at 4:3 with sharp (nearest)
 // scaling, letterboxed in whatever size the window has, and turns the host's
-// keyboard into scan code bytes for the machine.
+// keyboard into scan code bytes for the machine. With a GPU the renderer
+// scales a texture; where OpenGL would run on the CPU, the picture is scaled
+// here straight into the window's own surface instead, which costs far less.
 // Keys: Esc and every other mapped key go to the machine as they are pressed
 // and released (held for at least 50 ms of virtual time); closing the window sends Esc (press, release 50 ms later),
 // closing it again powers the machine off; Alt+Enter toggles full screen;
@@ -15,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "hw/pc/machine.h"
 
@@ -24,6 +27,11 @@ struct SDL_Renderer;
 struct SDL_Texture;
 
 namespace host {
+
+// A rectangle of picture pixels, edges included.
+struct picture_area {
+    int left, top, right, bottom;
+};
 
 class window {
 public:
@@ -54,16 +62,19 @@ public:
 private:
     void handle(const SDL_Event& event, pc::machine& m);
     void set_paused(bool paused);
+    bool open_renderer();
     void upload();
     void present();
+    void draw_on_surface(const picture_area& changed);
     void toggle_fullscreen();
     void screenshot();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    SDL_Texture* texture_ = nullptr;       // null when drawing on the window's surface
     bool sdl_started_ = false;
     std::unique_ptr<pc::picture> last_;
+    std::vector<uint16_t> columns_;   // surface drawing: the picture column of each output column
     bool closed_once_ = false;
     bool paused_ = false;
     std::function<void(bool)> pause_listener_;

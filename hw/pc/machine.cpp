@@ -57,8 +57,18 @@ uint64_t machine::now_ns() const {
     return clock.now_ns;
 }
 
-void machine::add_sink(std::function<void(const picture&)> sink) {
-    sinks_.push_back(std::move(sink));
+machine::sink_id machine::add_sink(std::function<void(const picture&)> take) {
+    sinks_.push_back({std::move(take), true});
+    ++attached_sinks_;
+    return sinks_.size() - 1;
+}
+
+void machine::remove_sink(sink_id id) {
+    // The function stays, since the sink may be running now.
+    if (id < sinks_.size() && sinks_[id].attached) {
+        sinks_[id].attached = false;
+        --attached_sinks_;
+    }
 }
 
 void machine::key_at(uint64_t time_ns, uint8_t scan_code) {
@@ -166,11 +176,18 @@ void machine::run_due_events() {
             timer.end_period();
             pic.raise(0);
         } else if (t == next_vsync_start_ns_) {
-            vga.vertical_sync(picture_);
+            // The picture is scanned out only for somebody, and only as far
+            // as it can have changed since the previous one.
+            if (attached_sinks_ > 0)
+                picture_.same_as_previous = !vga.vertical_sync_kept(picture_);
+            else
+                vga.vertical_sync_unseen();
             picture_.time_ns = t;
             picture_.number = ++frames_started_;
             next_vsync_start_ns_ = vga_timing::vsync_start_ns(frames_started_);
-            for (const auto& sink : sinks_) sink(picture_);
+            for (std::size_t i = 0; i < sinks_.size(); ++i) {
+                if (sinks_[i].attached) sinks_[i].take(picture_);
+            }
         } else if (t == next_vsync_end_ns_) {
             // Only a point where idle() stops, so that a program waiting
             // for the retrace to end sees it end.

@@ -55,7 +55,11 @@ public:
     uint64_t now_ns() const;
 
     // Sinks receive every displayed picture at the start of vertical sync.
-    void add_sink(std::function<void(const picture&)> sink);
+    // While no sink is attached, pictures are not scanned out at all.
+    using sink_id = std::size_t;
+    sink_id add_sink(std::function<void(const picture&)> sink);
+    // Detaches a sink; a sink may detach itself while it runs.
+    void remove_sink(sink_id id);
 
     // A keyboard byte (scan code set 1) that arrives at the keyboard
     // controller at the given virtual time (now if in the past).
@@ -118,7 +122,12 @@ private:
 
     machine_options options_;
     interrupt_entries entries_;
-    std::vector<std::function<void(const picture&)>> sinks_;
+    struct sink {
+        std::function<void(const picture&)> take;
+        bool attached;
+    };
+    std::vector<sink> sinks_;
+    std::size_t attached_sinks_ = 0;
     std::function<void(const char*, std::size_t)> console_;
     std::function<void(uint64_t, uint64_t)> idle_hook_;
     std::multimap<uint64_t, uint8_t> keys_;  // arrival time -> byte, equal times in order given

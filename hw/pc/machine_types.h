@@ -42,6 +42,7 @@ struct picture {
     static constexpr int height = 200;
     uint64_t time_ns = 0;                    // virtual time of the vertical sync
     uint64_t number = 0;                     // 1 for the first vertical sync
+    bool same_as_previous = false;           // pixels and colours exactly those of the previous picture
     uint8_t pixels[width * height] = {};     // colour indices
     uint8_t dac[256 * 3] = {};               // 6-bit r, g, b of every colour
 };

@@ -3,6 +3,7 @@
 // the 256-colour picture. The BIOS services are in vga_bios.cpp.
 #include "hw/pc/vga.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pc {
@@ -15,6 +16,10 @@ constexpr uint64_t displayed_character_clocks = 80;
 
 // Picture columns come from this many character clocks of four pixels.
 constexpr unsigned fetches_per_row = picture::width / 4;
+
+// Memory words hold plane p in byte p, so that consecutive words are the
+// pixels in order.
+constexpr bool little_endian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 // Bit p of a nibble becomes FFh in plane p.
 constexpr uint32_t expand_nibble(uint8_t nibble) {
@@ -53,6 +58,8 @@ struct address_mapping {
         keep = 0xFFFF & ~(control & 0x01 ? 0u : 0x2000u) & ~(control & 0x02 ? 0u : 0x4000u);
     }
     uint32_t row_bits(uint8_t row_scan) const { return (row_scan & 3u) << 13 & ~keep; }
+    // Byte mode without substitutions: the address counter is the plane address.
+    bool identity() const { return shift == 0 && keep == 0xFFFF; }
     uint16_t operator()(uint16_t ma, uint32_t row_bits) const {
         return static_cast<uint16_t>(((static_cast<uint32_t>(ma) << shift | (ma >> low_source & low_mask)) & keep) |
                                      row_bits);
@@ -306,15 +313,67 @@ void vga::write_memory(uint16_t offset, uint8_t value) {
     }
     uint32_t& cell = memory[address];
     cell = (cell & ~enabled) | (vga_write_planes(latch, value, graphics) & enabled);
+    written_[address >> block_shift] = 1;
 }
 
 void vga::vertical_sync(picture& out) {
     display_start = crtc.start_address();
     for (unsigned i = 0; i < 256; ++i) std::memcpy(out.dac + 3 * i, dac.colour[i & dac.pel_mask], 3);
     scan_out(out);
+    kept_valid_ = false;
 }
 
-void vga::scan_out(picture& out) const {
+bool vga::vertical_sync_kept(picture& out) {
+    display_start = crtc.start_address();
+    bool changed = false;
+    for (unsigned i = 0; i < 256; ++i) {
+        const uint8_t* colour = dac.colour[i & dac.pel_mask];
+        if (std::memcmp(out.dac + 3 * i, colour, 3) != 0) {
+            std::memcpy(out.dac + 3 * i, colour, 3);
+            changed = true;
+        }
+    }
+    const scan_registers registers = current_scan_registers();
+    bool rescan = !kept_valid_ || std::memcmp(&registers, &kept_registers_, sizeof registers) != 0;
+    for (unsigned b = 0; b < block_count && !rescan; ++b) rescan = written_[b] & scanned_[b];
+    std::memset(written_, 0, sizeof written_);
+    if (rescan) {
+        scan_out(out);
+        kept_registers_ = registers;
+        kept_valid_ = true;
+    }
+    return changed || rescan;
+}
+
+void vga::vertical_sync_unseen() {
+    display_start = crtc.start_address();
+    kept_valid_ = false;
+}
+
+vga::scan_registers vga::current_scan_registers() const {
+    scan_registers r;
+    std::memcpy(r.crtc, crtc.reg, sizeof r.crtc);
+    std::memcpy(r.attribute, attribute.reg, sizeof r.attribute);
+    r.attribute_index = attribute.index & ac_reg::palette_address_source;
+    r.clocking_mode = sequencer.reg[seq_reg::clocking_mode];
+    r.start_low = static_cast<uint8_t>(display_start);
+    r.start_high = static_cast<uint8_t>(display_start >> 8);
+    return r;
+}
+
+// `count` plane addresses from `first` on, wrapping at the end of the
+// planes, as pixel bytes (little-endian hosts only).
+void vga::fetch_consecutive(uint16_t first, unsigned count, uint8_t* pixels) {
+    const unsigned before_end = std::min(count, plane_size - first);
+    std::memcpy(pixels, &memory[first], before_end * 4);
+    for (unsigned b = first >> block_shift; b <= (first + before_end - 1) >> block_shift; ++b) scanned_[b] = 1;
+    if (before_end == count) return;
+    std::memcpy(pixels + before_end * 4, &memory[0], (count - before_end) * 4);
+    for (unsigned b = 0; b <= (count - before_end - 1) >> block_shift; ++b) scanned_[b] = 1;
+}
+
+void vga::scan_out(picture& out) {
+    std::memset(scanned_, 0, sizeof scanned_);
     const uint8_t mode = attribute.reg[ac_reg::mode_control];
     const bool graphics_8_bit = (mode & 0x41) == 0x41;
     if (!graphics_8_bit || !attribute.palette_source() || sequencer.screen_off()) {
@@ -347,13 +406,19 @@ void vga::scan_out(picture& out) const {
     uint8_t fetched[(fetches_per_row + 1) * 4];
     for (unsigned line = 0; line < vga_timing::displayed_lines; ++line) {
         if (line % 2 == 0) {
-            const uint32_t row_bits = address.row_bits(row_scan);
-            for (unsigned c = 0; c <= fetches_per_row; ++c) {
-                const uint32_t planes_at = memory[address(static_cast<uint16_t>(row_start + c), row_bits)];
-                fetched[4 * c + 0] = static_cast<uint8_t>(planes_at);
-                fetched[4 * c + 1] = static_cast<uint8_t>(planes_at >> 8);
-                fetched[4 * c + 2] = static_cast<uint8_t>(planes_at >> 16);
-                fetched[4 * c + 3] = static_cast<uint8_t>(planes_at >> 24);
+            if (little_endian && address.identity()) {
+                fetch_consecutive(row_start, fetches_per_row + 1, fetched);
+            } else {
+                const uint32_t row_bits = address.row_bits(row_scan);
+                for (unsigned c = 0; c <= fetches_per_row; ++c) {
+                    const uint16_t at = address(static_cast<uint16_t>(row_start + c), row_bits);
+                    scanned_[at >> block_shift] = 1;
+                    const uint32_t planes_at = memory[at];
+                    fetched[4 * c + 0] = static_cast<uint8_t>(planes_at);
+                    fetched[4 * c + 1] = static_cast<uint8_t>(planes_at >> 8);
+                    fetched[4 * c + 2] = static_cast<uint8_t>(planes_at >> 16);
+                    fetched[4 * c + 3] = static_cast<uint8_t>(planes_at >> 24);
+                }
             }
             uint8_t* row = out.pixels + line / 2 * picture::width;
             if (unchanged)

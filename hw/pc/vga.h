@@ -208,6 +208,16 @@ struct vga {
     // for index i, the DAC entry (i AND pel mask). Leaves time_ns and number
     // to the caller.
     void vertical_sync(picture& out);
+    // The same for a caller that keeps one picture from sync to sync: `out`
+    // holds what the previous call gave it, and its pixels are scanned out
+    // again only when a register the scan-out reads, or video memory that it
+    // read, has changed since (memory changes are seen through write_memory()
+    // and bios_set_mode()). Returns false when pixels and colours are exactly
+    // those of the previous call.
+    bool vertical_sync_kept(picture& out);
+    // Start of vertical sync that nobody looks at: latches the start address
+    // only, and the next vertical_sync_kept() scans out in full.
+    void vertical_sync_unseen();
 
     // Video BIOS services (interrupt 10h) that touch the adapter.
     // Mode set (AH=00h): 13h or 03h, as a VGA BIOS leaves them; bit 7 keeps
@@ -222,9 +232,29 @@ struct vga {
     }
 
 private:
+    // Video memory in blocks of 256 plane addresses, for telling whether a
+    // write can have changed the displayed picture.
+    static constexpr unsigned block_shift = 8;
+    static constexpr unsigned block_count = plane_size >> block_shift;
+    // Everything besides video memory that scan_out() reads.
+    struct scan_registers {
+        uint8_t crtc[crtc_reg::count];
+        uint8_t attribute[ac_reg::count];
+        uint8_t attribute_index;
+        uint8_t clocking_mode;
+        uint8_t start_low, start_high;
+    };
+
     bool crtc_decoded(uint16_t port) const;
     bool window_decoded() const { return graphics.memory_map() <= 1; }
-    void scan_out(picture& out) const;
+    scan_registers current_scan_registers() const;
+    void scan_out(picture& out);
+    void fetch_consecutive(uint16_t first, unsigned count, uint8_t* pixels);
+
+    uint8_t written_[block_count] = {};   // blocks written since the last vertical sync
+    uint8_t scanned_[block_count] = {};   // blocks the last scan-out read
+    scan_registers kept_registers_ = {};  // what the last vertical_sync_kept() scanned out with
+    bool kept_valid_ = false;             // false: the next vertical_sync_kept() scans out in full
 };
 
 }  // namespace pc

@@ -125,6 +125,7 @@ void vga::bios_set_mode(uint8_t mode) {
         load_text_colours(dac);
 
     if (!clear) return;
+    kept_valid_ = false;   // memory changes here without write_memory()
     if (number == 0x13) {
         std::fill(memory.begin(), memory.end(), 0u);
     } else {

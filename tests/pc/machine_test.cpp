@@ -132,6 +132,39 @@ TEST(machine_test, sinks_get_every_picture_at_its_vertical_sync) {
     EXPECT_EQ(second_sink_calls, 5);
 }
 
+// Pictures are scanned out only while a sink takes them; a sink can leave
+// from inside its own call; a picture equal to the one before says so.
+TEST(machine_test, pictures_are_scanned_out_for_the_sinks_attached_and_say_when_they_repeat) {
+    pc::machine m;
+    hw::registers mode13 = {0x0013, 0, 0, 0};
+    hw::video_bios(mode13);
+    std::vector<std::pair<uint8_t, bool>> seen;   // pixel 0, same_as_previous
+    pc::machine::sink_id first = 0;
+    first = m.add_sink([&](const pc::picture& p) {
+        seen.emplace_back(p.pixels[0], p.same_as_previous);
+        if (seen.size() == 3) m.remove_sink(first);
+    });
+    const auto next_picture = [&] {
+        const std::size_t frames = seen.size();
+        while (seen.size() == frames) hw::idle();
+    };
+    next_picture();
+    hw::video_write(0, 0x21);
+    next_picture();
+    next_picture();
+    const std::vector<std::pair<uint8_t, bool>> expected = {{0x00, false}, {0x21, false}, {0x21, true}};
+    EXPECT_EQ(seen, expected);
+
+    // Nobody looks now; a sink that comes later sees what memory holds then.
+    for (int i = 0; i < 5; ++i) hw::idle();
+    hw::video_write(0, 0x37);
+    std::vector<uint8_t> later;
+    m.add_sink([&](const pc::picture& p) { later.push_back(p.pixels[0]); });
+    while (later.empty()) hw::idle();
+    EXPECT_EQ(later[0], 0x37);
+    EXPECT_EQ(seen.size(), 3u);
+}
+
 TEST(machine_test, power_off_ends_the_program_with_status_3) {
     const uint64_t off = 250000000;
     pc::machine_options options;

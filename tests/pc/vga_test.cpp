@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "hw/pc/vga.h"
@@ -561,6 +562,56 @@ TEST_F(unchained_scan_test, PictureColoursAreTheDacThroughThePelMask) {
     EXPECT_EQ(p.dac[3 * 0xF3 + 0], 0x10);
     EXPECT_EQ(p.dac[3 * 0xF3 + 2], 0x30);
     EXPECT_EQ(p.dac[3 * 0x03 + 1], 0x20);
+}
+
+// A caller that keeps its picture gets the same pixels and colours as a
+// full scan-out after every kind of change, and hears "unchanged" only when
+// nothing it shows changed: writes to the page not shown are not looked at.
+TEST_F(unchained_scan_test, KeptPictureIsTheFullScanOutAndUnchangedOnlyWhenNothingShownChanged) {
+    set_unchained_mode();
+    draw_page(0x0000);
+    draw_page(0x8000);
+    auto kept = std::make_unique<pc::picture>();
+    card.vertical_sync_kept(*kept);
+    struct change_case {
+        const char* name;
+        std::function<void()> change;
+        bool changed;
+    };
+    const change_case cases[] = {
+        {"nothing", [] {}, false},
+        {"a write to the page not shown", [&] { card.write_memory(0x8000 + 80 * 7, 0x5A); }, false},
+        {"a write to the page shown", [&] { card.write_memory(80 * 7, 0x5A); }, true},
+        {"the start address", [&] { set_start_address(0x8000); }, true},
+        {"a write to the page no longer shown", [&] { card.write_memory(80 * 9, 0x11); }, false},
+        {"the last byte the rows reach", [&] { card.write_memory(0x8000 + 80 * 200 - 1, 0x33); }, true},
+        {"pixel panning", [&] { attribute(0x33, 0x02); }, true},
+        {"a palette register", [&] { attribute(0x01, 0x0A); bus.out(ac_port, 0x20); }, true},
+        {"a DAC colour", [&] { bus.out(dac_write_index, 0x10); for (int i = 0; i < 3; ++i) bus.out(dac_data, 0x2A); }, true},
+        {"the pel mask", [&] { bus.out(0x3C6, 0x7F); }, true},
+        {"the offset", [&] { set(crtc_index, 0x13, 0x50); }, true},
+        {"line compare", [&] { set(crtc_index, 0x18, 99); read_modify_write(crtc_index, 0x07, 0x10, 0x00); }, true},
+        {"the map mask only", [&] { set(seq_index, 0x02, 0x03); }, false},
+        {"screen off", [&] { read_modify_write(seq_index, 0x01, 0x00, 0x20); }, true},
+        {"a shown write while the screen is off", [&] { card.write_memory(0x8000, 0x77); }, false},
+        {"screen on", [&] { read_modify_write(seq_index, 0x01, 0x20, 0x00); }, true},
+        {"a mode set that keeps memory", [&] { card.bios_set_mode(0x93); }, true},
+        {"a mode set that clears memory", [&] { card.bios_set_mode(0x13); }, true},
+    };
+    auto full = std::make_unique<pc::picture>();
+    for (const change_case& c : cases) {
+        c.change();
+        pc::vga copy = card;   // scanned out in full without touching what the card keeps
+        copy.vertical_sync(*full);
+        EXPECT_EQ(card.vertical_sync_kept(*kept), c.changed) << c.name;
+        ASSERT_EQ(std::memcmp(kept->pixels, full->pixels, sizeof full->pixels), 0) << c.name;
+        ASSERT_EQ(std::memcmp(kept->dac, full->dac, sizeof full->dac), 0) << c.name;
+    }
+    // A sync nobody looked at: the next kept one scans out in full.
+    card.write_memory(0x0000, 0x42);
+    card.vertical_sync_unseen();
+    EXPECT_TRUE(card.vertical_sync_kept(*kept));
+    EXPECT_EQ(kept->pixels[0], 0x42);
 }
 
 TEST_F(unchained_scan_test, BlankedOrTextPictureIsAllColour0) {
