@@ -13,6 +13,14 @@
 # palette, each 6-bit DAC value v stored as (v << 2) | (v >> 4). With
 # machine=vgaonly it renders through 16-bit colour and writes 640x400 RGB, so
 # indices are lost and colours pass through RGB565.
+#
+# --capture records every frame DOSBox displays (Ctrl+Alt+F5, a ZMBV .avi in
+# the capture folder): it is switched on at a pause before the program starts,
+# so the program's first frame is in it, and DOSBox closes the file when it
+# quits. DOSBox begins a new file at every change of the video mode's size or
+# depth, so a run gives one file for the text mode at the pause and one for
+# each mode the program sets. In a 256-colour mode each frame is 8-bit indices
+# with the palette; tests/dos/capture_frames decodes them.
 set -euo pipefail
 
 usage() {
@@ -23,13 +31,15 @@ usage: dosbox_run.sh [options] PROGRAM.COM
   --key KEY@SECONDS  press KEY (an X key name: Escape, Return, space) at that
                      time and release it 100 ms later (repeatable)
   --shot SECONDS     take a screenshot at that time (repeatable)
+  --capture          record every displayed frame from before the program starts
   --stdout           send the program's standard output to STDOUT.TXT in its directory
   --timeout SECONDS  stop DOSBox when the program has not ended by then (default 30)
   --machine TYPE     DOSBox machine type (default svga_s3)
   --cycles N         emulated instructions per millisecond, fixed (default 20000)
   --work DIR         keep the run's files (configuration, logs, shots) there
                      (default: a new temporary directory, left in place)
-Prints "errorlevel N" and one "shot PATH" line per screenshot, in time order.
+Prints "errorlevel N", one "shot PATH" line per screenshot, in time order, and
+with --capture one "capture PATH" line per video file, in the order written.
 Exit status: 0 the program ended and every screenshot was written; 1 it did
 not end in time or a screenshot is missing; 2 bad usage or DOSBox could not run.
 EOF
@@ -56,6 +66,7 @@ dir=""
 files=()
 events=()      # "MS key KEY" or "MS shot SECONDS"
 stdout=0
+capture=0
 timeout_ms=30000
 machine=svga_s3
 cycles=20000
@@ -72,6 +83,7 @@ while [ $# -gt 0 ]; do
             shift 2 ;;
         --shot) [ $# -ge 2 ] || usage; events+=("$(to_ms "$2") shot $2"); shift 2 ;;
         --stdout) stdout=1; shift ;;
+        --capture) capture=1; shift ;;
         --timeout) [ $# -ge 2 ] || usage; timeout_ms=$(to_ms "$2"); shift 2 ;;
         --machine) [ $# -ge 2 ] || usage; machine="$2"; shift 2 ;;
         --cycles)
@@ -118,6 +130,10 @@ cp "$program" "$work/d/${name^^}"
 # opens the file of a redirected "if" even when the condition fails.
 {
     echo "@echo off"
+    if [ "$capture" -eq 1 ]; then
+        echo "echo paused > D:\\PAUSED.TXT"
+        echo "pause"
+    fi
     echo "echo started > D:\\STARTED.TXT"
     if [ "$stdout" -eq 1 ]; then
         echo "D:\\${name^^} > C:\\STDOUT.TXT"
@@ -210,27 +226,66 @@ HOME="$work/home" SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" -nocons
     >"$work/dosbox.log" 2>&1 </dev/null &
 dosbox_pid=$!
 
+running() { kill -0 "$dosbox_pid" 2>/dev/null; }
+
+# Keys go to the window under the pointer: there is no window manager.
+window=""
+find_window() {
+    local deadline=$(( $(now_ms) + 20000 ))
+    while running && [ -z "$window" ]; do
+        window=$(xdotool search --class dosbox 2>/dev/null | head -n 1 || true)
+        [ -n "$window" ] && break
+        [ "$(now_ms)" -lt "$deadline" ] || fail "no DOSBox window appeared"
+        sleep 0.1
+    done
+    [ -z "$window" ] || xdotool mousemove --window "$window" 20 20
+}
+
+# A key or combination (xdotool's ctrl+alt+F5 form) held for 100 ms: DOSBox
+# reads its keyboard once per emulated millisecond at best, and a program that
+# polls the last scan code once a frame would see only the release of a
+# shorter press.
+press() {
+    xdotool keydown "$1"
+    sleep 0.1
+    xdotool keyup "$1"
+}
+
+# Oldest first: DOSBox finishes a file when the next one begins.
+videos() { ls -1tr "$work/capture" | grep '[.]avi$' | sed "s|^|$work/capture/|" || true; }
+screenshots() { find "$work/capture" -maxdepth 1 -name '*.png' | wc -l; }
+
+if [ "$capture" -eq 1 ]; then
+    deadline=$(( $(now_ms) + 20000 ))
+    until [ -f "$work/d/PAUSED.TXT" ]; do
+        running || fail "DOSBox ended before the pause (see $work/dosbox.log)"
+        [ "$(now_ms)" -lt "$deadline" ] || fail "the batch file did not reach its pause within 20 s"
+        sleep 0.05
+    done
+    find_window
+    # DOSBox's Ctrl+Alt+F5. Sent as ctrl+alt+F5, xdotool's combination never
+    # reaches DOSBox under Xvfb's keymap; Meta_L lies on the same key as Alt_L
+    # and does.
+    press ctrl+Meta_L+F5
+    deadline=$(( $(now_ms) + 5000 ))
+    until [ -n "$(videos)" ]; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "Ctrl+Alt+F5 started no video capture"
+        sleep 0.05
+    done
+    press space
+fi
+
 deadline=$(( $(now_ms) + 20000 ))
 until [ -f "$work/d/STARTED.TXT" ]; do
-    kill -0 "$dosbox_pid" 2>/dev/null || fail "DOSBox ended before the program started (see $work/dosbox.log)"
+    running || fail "DOSBox ended before the program started (see $work/dosbox.log)"
     [ "$(now_ms)" -lt "$deadline" ] || fail "the program did not start within 20 s (see $work/dosbox.log)"
     sleep 0.05
 done
 start=$(now_ms)
 
-running() { kill -0 "$dosbox_pid" 2>/dev/null; }
-
-# Keys go to the window under the pointer: there is no window manager. A
-# program that has already ended, or a run without keys or shots, needs no
+# A program that has already ended, or a run without keys or shots, needs no
 # window.
-window=""
-while [ ${#events[@]} -gt 0 ] && running && [ -z "$window" ]; do
-    window=$(xdotool search --class dosbox 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    [ "$(now_ms)" -lt $(( start + 20000 )) ] || fail "no DOSBox window appeared"
-    sleep 0.1
-done
-[ -z "$window" ] || xdotool mousemove --window "$window" 20 20
+[ ${#events[@]} -eq 0 ] || find_window
 
 status=0
 shots=()
@@ -249,21 +304,16 @@ for event in "${events[@]}"; do
         continue
     fi
     case "$kind" in
-        key)
-            # Held for 100 ms: a program that polls the last scan code once a
-            # frame would see only the release of a shorter press.
-            xdotool keydown "$argument"
-            sleep 0.1
-            xdotool keyup "$argument" ;;
+        key) press "$argument" ;;
         shot)
-            before=$(ls "$work/capture" | wc -l)
+            before=$(screenshots)
             xdotool key --clearmodifiers ctrl+F5
             deadline=$(( $(now_ms) + 5000 ))
-            while [ "$(ls "$work/capture" | wc -l)" -eq "$before" ] && [ "$(now_ms)" -lt "$deadline" ]; do
+            while [ "$(screenshots)" -eq "$before" ] && [ "$(now_ms)" -lt "$deadline" ]; do
                 sleep 0.05
             done
-            newest=$(ls -t "$work/capture" | head -n 1)
-            if [ "$(ls "$work/capture" | wc -l)" -eq "$before" ] || [ -z "$newest" ]; then
+            newest=$(ls -t "$work/capture" | grep '[.]png$' | head -n 1)
+            if [ "$(screenshots)" -eq "$before" ] || [ -z "$newest" ]; then
                 echo "dosbox_run: no screenshot was written for ${argument} s" >&2
                 status=1
                 continue
@@ -282,6 +332,10 @@ done
 if running; then
     echo "dosbox_run: the program did not end within $(( timeout_ms / 1000 )) s; DOSBox stopped" >&2
     status=1
+    if [ "$capture" -eq 1 ]; then
+        press ctrl+Meta_L+F5   # close the video file properly before DOSBox is stopped
+        sleep 0.5
+    fi
 fi
 
 if [ -f "$work/d/LEVEL.TXT" ]; then
@@ -293,4 +347,11 @@ fi
 for shot in "${shots[@]}"; do
     echo "shot $shot"
 done
+if [ "$capture" -eq 1 ]; then
+    cleanup   # DOSBox writes the end of a video file as it quits
+    trap - EXIT
+    while read -r video; do
+        echo "capture $video"
+    done < <(videos)
+fi
 exit "$status"
