@@ -5,11 +5,14 @@
 // 399 show an unbroken picture. A frame draws the two newest text rows on
 // the hidden page at ring position s (-1 .. 198), copies them 200 rows down,
 // then shows that page from row s + 2. Text lives in the upper four bits of
-// each pixel.
+// each pixel; the balls live in the lower four, drawn and erased with the
+// Bit Mask at 0Fh, each byte read first so that the latches keep the text.
 #include "credits/credits.h"
 
+#include "bitmap/bitmap.h"
 #include "font/font.h"
 #include "palette/palette.h"
+#include "sinbobs/sinbobs.h"
 #include "std/std.h"
 #include "vga/vga.h"
 
@@ -18,6 +21,16 @@ namespace {
 const char szFont_File[] = "crystal.fnt";
 const BYTE ESC_SCAN_CODE = 0x01;
 const int16_t RING_ROWS = 200;
+const BYTE TEXT_BITS = 0xFF;
+const BYTE BALL_BITS = 0x0F;
+
+// The balls' paths: centre, swings, start angles, angle distances from ball
+// to ball, angle steps per frame, and the number of balls.
+const WORD BALL_X_ORIGIN = 155, BALL_Y_ORIGIN = 95, BALL_X_SWING = 55, BALL_Y_SWING = 45;
+const WORD BALL_X_START1 = 0, BALL_Y_START1 = 0, BALL_X_START2 = 0, BALL_Y_START2 = 0;
+const WORD BALL_X_DISP1 = 24, BALL_Y_DISP1 = 24, BALL_X_DISP2 = 16, BALL_Y_DISP2 = 8;
+const WORD BALL_X_INC1 = 1, BALL_Y_INC1 = 6, BALL_X_INC2 = 3, BALL_Y_INC2 = 4;
+const WORD NUMBER_OF_BALLS = 25;
 
 // Left edge of a line centred on its own width.
 WORD centre(font& Font, const char* szString) {
@@ -29,6 +42,8 @@ WORD centre(font& Font, const char* szString) {
 void run_credits() {
     font Font(szFont_File);
     palette Palette;
+    bitmap Bitmap;
+    sinus_bobs_2d Bobs(BALL_X_ORIGIN, BALL_Y_ORIGIN, BALL_X_SWING, BALL_Y_SWING);
     char szString[25];
     WORD wText_Pos;
     WORD wFont_Line_Number;
@@ -41,8 +56,14 @@ void run_credits() {
     wait_for_retrace(1);
     Palette.save_palette(0, 255);
 
+    Bitmap.assign(lpBall_Bitmap);
+    Bobs.assign_bitmap(&Bitmap);
+    Bobs.init(BALL_X_START1, BALL_Y_START1, BALL_X_START2, BALL_Y_START2, BALL_X_DISP1, BALL_Y_DISP1,
+              BALL_X_DISP2, BALL_Y_DISP2, BALL_X_INC1, BALL_Y_INC1, BALL_X_INC2, BALL_Y_INC2, NUMBER_OF_BALLS);
+
     set_video_pages(Credit_Video_Pages);
     blPixel_Mask = 1;
+    blBit_Mask = 1;
 
     iWrite_Line_Number = 0;
     iDisplay_Line_Number = 1;
@@ -64,7 +85,7 @@ void run_credits() {
     while (bKey_Code != ESC_SCAN_CODE && !blThe_End) {
         wait_for_retrace(2);
 
-        set_bit_mask(0xFF);
+        set_bit_mask(TEXT_BITS);
         clear_lines();
         Font.write_xline(xCenter, 0, static_cast<BYTE>(wFont_Line_Number), szString);
         ++wFont_Line_Number;
@@ -75,6 +96,24 @@ void run_credits() {
         }
         Font.write_xline(xCenter, 1, static_cast<BYTE>(wFont_Line_Number), szString);
         copy_lines();
+
+        // The balls this page received two frames ago were drawn at its
+        // position of then, s - 2 on the ring: erase them there, then draw
+        // the new ones at s.
+        set_bit_mask(BALL_BITS);
+        wVideo_Offset = Video_Pages[bWrite_Page].wOffset;
+        iWrite_Line_Number = static_cast<int16_t>(iWrite_Line_Number - 2);
+        if (iWrite_Line_Number < -1) iWrite_Line_Number = static_cast<int16_t>(iWrite_Line_Number + RING_ROWS);
+        scroll_write_page(iWrite_Line_Number);
+        Bobs.erase(1);
+        wVideo_Offset = Video_Pages[bWrite_Page].wOffset;
+        iWrite_Line_Number = static_cast<int16_t>(iWrite_Line_Number + 2);
+        if (iWrite_Line_Number >= RING_ROWS - 1)
+            iWrite_Line_Number = static_cast<int16_t>(iWrite_Line_Number - RING_ROWS);
+        scroll_write_page(iWrite_Line_Number);
+        Bobs.draw();
+        Bobs.transfer();
+        Bobs.move();
 
         if (bDisplay_Page == 0) {
             set_display_page(1);
@@ -97,7 +136,7 @@ int main() {
     run_credits();
     set_display_page(0);
     set_write_page(0);
-    set_bit_mask(0xFF);
+    set_bit_mask(TEXT_BITS);
     clear_screen(0);
     return 0;
 }

@@ -1,4 +1,4 @@
-// The built-in data of the credits: the text and the colour table.
+// The built-in data of the credits: the text, the colour table and the ball.
 #include "credits/credits.h"
 
 // Lines of printable characters, each ending in CR LF, then one NUL. At most
@@ -151,4 +151,19 @@ const palette_index lpBall_Palette[256] = {
     BLACK_20, BLACK_20, BLACK_20,
     // 252 to 255: grey ramp
     {22, 22, 22}, {38, 38, 38}, {52, 52, 52}, {63, 63, 63},
+};
+
+// Width 9, height 9 (little-endian words), then the pixels row by row: 0 is
+// transparent, 1 to 15 are the ball shades of the colour table.
+BYTE lpBall_Bitmap[4 + 9 * 9] = {
+    9, 0, 9, 0,
+    0, 0, 0, 6,  7,  8,  0,  0,  0,
+    0, 4, 6, 8,  10, 10, 10, 8,  0,
+    0, 5, 7, 10, 12, 13, 12, 10, 0,
+    2, 5, 8, 10, 13, 15, 13, 10, 8,
+    2, 5, 7, 10, 12, 13, 12, 10, 7,
+    1, 4, 6, 8,  10, 10, 10, 8,  6,
+    0, 2, 4, 6,  7,  8,  7,  6,  0,
+    0, 1, 2, 4,  5,  5,  5,  4,  0,
+    0, 0, 0, 1,  2,  2,  0,  0,  0,
 };

@@ -14,10 +14,6 @@ namespace {
 const BYTE ALL_PLANES = 0x0F;
 const BYTE PAST_PLANE_3 = 0x10;
 
-void set_map_mask(BYTE bMask) {
-    hw::out_word(SC_INDEX, static_cast<WORD>((bMask << 8) | SC_MAP_MASK));
-}
-
 // Writes wWidth glyph bytes rightwards from (wOffset, bMask), the mask
 // written after every pixel, the last one included.
 void write_row(WORD wOffset, BYTE bMask, WORD wWidth, const BYTE* lpRow) {

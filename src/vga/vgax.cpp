@@ -53,6 +53,14 @@ void set_bit_mask(BYTE bMask) {
     hw::out_word(GC_INDEX, static_cast<WORD>((bMask << 8) | GC_BIT_MASK));
 }
 
+void set_map_mask(BYTE bMask) {
+    hw::out_word(SC_INDEX, static_cast<WORD>((bMask << 8) | SC_MAP_MASK));
+}
+
+void set_read_map(BYTE bPlane) {
+    hw::out_word(GC_INDEX, static_cast<WORD>((bPlane << 8) | GC_READ_MAP_SELECT));
+}
+
 void init_tweaked_mode() {
     set_bios_mode(MODE_13H);
     hw::disable_interrupts();
@@ -63,7 +71,7 @@ void init_tweaked_mode() {
     for (const register_change& Change : Unchain_Changes)
         change_register(Change.wIndex_Port, Change.bIndex, Change.bClear, Change.bSet);
 
-    hw::out_word(SC_INDEX, static_cast<WORD>((0x0F << 8) | SC_MAP_MASK));
+    set_map_mask(0x0F);
     hw::video_fill_words(0x0000, 0x0000, WINDOW_WORDS);
 
     // Blank the picture while the attribute mode changes, then show it again.

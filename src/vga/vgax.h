@@ -32,6 +32,11 @@ extern BOOL blBit_Mask;       // non-zero: writers read each destination byte fi
 
 // Graphics Controller Bit Mask, as one word write to 3CEh.
 void set_bit_mask(BYTE bMask);
+// Sequencer Map Mask (planes a video write reaches), one word write to 3C4h.
+void set_map_mask(BYTE bMask);
+// Graphics Controller Read Map Select (the plane a video read returns), one
+// word write to 3CEh.
+void set_read_map(BYTE bPlane);
 
 // The unchained 256-colour mode from BIOS mode 13h: every colour black, all
 // video memory 0, Map Mask 0Fh, display start 0.

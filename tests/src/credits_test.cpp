@@ -1,9 +1,12 @@
 // The credits on the headless emulated PC, checked picture by picture
 // against a model of the scroll: after frame f the bottom screen line shows
 // row f of the "tape" (every text line's glyph rows one after the other),
-// the line above it row f - 1, and so on.
+// the line above it row f - 1, and so on; in the low four bits of each pixel
+// lie the 25 balls at the positions of frame f, each ball drawn at (x, y)
+// shown from screen line y - 2.
 #include "program_test_support.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,6 +38,40 @@ public:
 private:
     std::vector<char> saved_;
 };
+
+// The ball, 9 x 9; 0 is transparent.
+const uint8_t ball[9][9] = {
+    {0, 0, 0, 6, 7, 8, 0, 0, 0},     {0, 4, 6, 8, 10, 10, 10, 8, 0}, {0, 5, 7, 10, 12, 13, 12, 10, 0},
+    {2, 5, 8, 10, 13, 15, 13, 10, 8}, {2, 5, 7, 10, 12, 13, 12, 10, 7}, {1, 4, 6, 8, 10, 10, 10, 8, 6},
+    {0, 2, 4, 6, 7, 8, 7, 6, 0},     {0, 1, 2, 4, 5, 5, 5, 4, 0},     {0, 0, 0, 1, 2, 2, 0, 0, 0},
+};
+
+// 16384 * sin(degrees), pi at single precision, truncated toward zero.
+long sine(long degrees) {
+    const double pi = static_cast<float>(3.14159265358979323846);
+    return static_cast<long>(16384.0 * std::sin(static_cast<double>(degrees % 360) * pi / 180.0));
+}
+
+// origin + (sin a + sin b) * swing / 16384, rounded down.
+int wave(int origin, long a, long b, int swing) {
+    return origin + static_cast<int>(std::floor(static_cast<double>((sine(a) + sine(b)) * swing) / 16384.0));
+}
+
+// The low four bits of the picture after frame f: ball k at angles 24k + m,
+// 16k + 3m for x and 24k + 6m, 8k + 4m for y (degrees), m = f - 1 steps from
+// the start, about (155, 95) with swings 55 and 45; later balls on top.
+std::vector<uint8_t> ball_layer(long f) {
+    std::vector<uint8_t> layer(320 * 200, 0);
+    long m = f - 1;
+    for (long k = 0; k < 25; ++k) {
+        int x = wave(155, 24 * k + m, 16 * k + 3 * m, 55);
+        int y = wave(95, 24 * k + 6 * m, 8 * k + 4 * m, 45);
+        for (int row = 0; row < 9; ++row)
+            for (int column = 0; column < 9; ++column)
+                if (ball[row][column]) layer[(y + row - 2) * 320 + x + column] = ball[row][column];
+    }
+    return layer;
+}
 
 std::vector<std::string> lines_of(const char* text) {
     std::vector<std::string> lines;
@@ -69,6 +106,12 @@ protected:
         return run_credits_program();
     }
 
+    // Forgets the cleared page 0 shown from row 0 after the last frame, there
+    // when a vertical sync falls within main's final clear.
+    void drop_final_blank() {
+        if (frames.size() > 1 && frames.back().display_start == 0) frames.pop_back();
+    }
+
     // The glyph rows of each text line centred as the scroller centres them.
     void build_tape(const std::vector<std::string>& lines) {
         run([&] {
@@ -91,14 +134,21 @@ protected:
         });
     }
 
+    // Text in the high four bits (the font's pixels have none in the low
+    // four), balls in the low four.
     void expect_frame_matches_tape(size_t f) {
         ASSERT_LT(f, frames.size());
         const std::vector<uint8_t>& pixels = frames[f].pixels;
+        std::vector<uint8_t> balls = ball_layer(static_cast<long>(f));
         for (int y = 0; y < height; ++y) {
             long t = static_cast<long>(f) - (height - 1 - y);
             for (int x = 0; x < width; ++x) {
-                uint8_t expected = t >= 0 && t < static_cast<long>(tape.size()) ? tape[t][x] : 0;
-                ASSERT_EQ(pixels[y * width + x], expected) << "frame " << f << " line " << y << " column " << x;
+                uint8_t text = t >= 0 && t < static_cast<long>(tape.size()) ? tape[t][x] : 0;
+                ASSERT_EQ(text & 0x0F, 0) << "a font pixel with low bits";
+                uint8_t ball_shade = balls[y * width + x];
+                text_over_ball += text != 0 && ball_shade != 0;
+                ASSERT_EQ(pixels[y * width + x], text | ball_shade)
+                    << "frame " << f << " line " << y << " column " << x;
             }
         }
     }
@@ -113,6 +163,7 @@ protected:
     std::vector<shown> frames;
     std::vector<std::vector<uint8_t>> tape;
     int font_height = 0;
+    long text_over_ball = 0;  // pixels checked where text lies over a ball
 };
 
 TEST_F(credits_test, the_first_frames_show_the_first_glyph_rows_at_the_bottom) {
@@ -137,6 +188,7 @@ TEST_F(credits_test, a_whole_ring_cycle_and_the_page_0_wrap_follow_the_model) {
         EXPECT_EQ(frames[f].display_start, display_start_after(f)) << "frame " << f;
         expect_frame_matches_tape(f);
     }
+    EXPECT_GT(text_over_ball, 0) << "some text passed over a ball";
 }
 
 TEST_F(credits_test, the_end_of_the_text_stops_the_loop_in_the_frame_that_fetches_the_last_line) {
@@ -144,6 +196,7 @@ TEST_F(credits_test, the_end_of_the_text_stops_the_loop_in_the_frame_that_fetche
     build_tape(lines_of(lpszText));
     EXPECT_EQ(run_and_watch(), 0);
     size_t last = 2 * font_height;  // the frame that fetches line 3
+    drop_final_blank();
     ASSERT_EQ(frames.size(), last);
     expect_frame_matches_tape(last - 1);
     for (uint32_t offset = 0; offset < 32000; ++offset) ASSERT_EQ(machine->vga.memory[offset], 0u);
@@ -210,6 +263,7 @@ TEST_P(credits_key_test, esc_is_seen_only_when_it_is_the_last_byte_at_a_poll) {
                     machine->key_at(picture.time_ns + static_cast<uint64_t>(key.first * sync_ns), key.second);
     });
     int status = run_credits_program();
+    drop_final_blank();
     if (GetParam().frames_run < 0) {
         EXPECT_EQ(status, 3) << GetParam().what;
         EXPECT_GT(frames.size(), 40u) << GetParam().what;
