@@ -16,6 +16,21 @@ const std::vector<named_bus_profile>& bus_profiles() {
     return profiles;
 }
 
+// Nanoseconds per instruction of the program's code: the clock period
+// times the clocks an instruction of it takes on average (g++ -m16 code is
+// full of operand-size prefixes, calls and 32-bit stack traffic; a 386SX
+// moves 32 bits in two bus cycles).
+const std::vector<named_speed>& speeds() {
+    static const std::vector<named_speed> list = {
+        {"host", {0}, "the program's code takes no time, only the bus does"},
+        {"486dx33", {60}, "486DX, 33 MHz, 2 clocks an instruction: 60 ns (DOSBox cycles 16700)"},
+        {"386dx25", {180}, "386DX, 25 MHz, 4.5 clocks: 180 ns (DOSBox cycles 5500)"},
+        {"386sx20", {275}, "386SX, 20 MHz, 5.5 clocks: 275 ns (DOSBox cycles 3600)"},
+        {"386sx16", {344}, "386SX, 16 MHz, 5.5 clocks: 344 ns (DOSBox cycles 2900)"},
+    };
+    return list;
+}
+
 namespace {
 
 bool ends_with(const std::string& text, const char* suffix) {
@@ -96,6 +111,19 @@ std::string apply(options& o, const std::string& name, const std::string& value,
         }
         if (!found) return bad + "is not isa16, isa8 or fast";
         o.machine.bus = found->profile;
+    } else if (name == "--speed") {
+        const named_speed* found = nullptr;
+        for (const named_speed& speed : speeds()) {
+            if (value == speed.name) found = &speed;
+        }
+        int cycles = 0;
+        if (found) {
+            o.machine.speed = found->speed;
+        } else if (value.compare(0, 7, "cycles:") == 0 && parse_int(value.substr(7), 100, 1000000, cycles)) {
+            o.machine.speed.instruction_ns = static_cast<uint32_t>((1000000 + cycles / 2) / cycles);
+        } else {
+            return bad + "is not host, 486dx33, 386dx25, 386sx20, 386sx16 or cycles:N (N from 100 to 1000000)";
+        }
     } else if (name == "--scale") {
         if (!parse_int(value, 1, max_scale, o.scale))
             return bad + "is not a whole number from 1 to " + std::to_string(max_scale);
@@ -106,7 +134,7 @@ std::string apply(options& o, const std::string& name, const std::string& value,
 
 bool is_valued(const std::string& name) {
     static const std::set<std::string> names = {"--record", "--shot", "--keys",   "--seconds", "--cpu",
-                                                "--video",  "--memory", "--dir", "--bus",     "--scale"};
+                                                "--video",  "--memory", "--dir", "--bus",     "--speed", "--scale"};
     return names.count(name) != 0;
 }
 
@@ -187,6 +215,10 @@ std::string usage_text(uint32_t default_memory_bytes) {
     for (const named_bus_profile& profile : bus_profiles()) {
         profiles += std::string("                          ") + profile.name + ": " + profile.description + "\n";
     }
+    std::string speed_list;
+    for (const named_speed& speed : speeds()) {
+        speed_list += std::string("                          ") + speed.name + ": " + speed.description + "\n";
+    }
     char memory[160];
     std::snprintf(memory, sizeof memory,
                   "  --memory KB             the program's heap, 1 to %u KB (default %u bytes, what\n"
@@ -195,7 +227,8 @@ std::string usage_text(uint32_t default_memory_bytes) {
     return std::string(
                "Usage: credits [--headless] [--record FILE.gif] [--shot SECONDS:FILE.png]...\n"
                "               [--keys SCRIPT] [--seconds S] [--cpu 8086|286|386] [--video vga|ega]\n"
-               "               [--memory KB] [--dir DIR] [--bus PROFILE] [--scale N] [--fullscreen]\n"
+               "               [--memory KB] [--dir DIR] [--bus PROFILE] [--speed SPEED] [--scale N]\n"
+               "               [--fullscreen]\n"
                "Runs the credits on an emulated PC with a VGA, in a window or headless.\n"
                "The options describe the machine; the credits program itself takes none.\n"
                "\n"
@@ -218,6 +251,11 @@ std::string usage_text(uint32_t default_memory_bytes) {
            "  --bus PROFILE           what a port or video-memory access costs:\n" +
            profiles +
            "                          (default isa16)\n"
+           "  --speed SPEED           how fast the processor runs the program's code, as the\n"
+           "                          time of one instruction:\n" +
+           speed_list +
+           "                          cycles:N: N instructions per ms, as DOSBox counts them\n"
+           "                          (default host)\n"
            "  --scale N               window of 320x240 times N, 1 to 10 (default 3: 960x720)\n"
            "  --fullscreen            start in full screen\n"
            "  -h, --help              show this help and exit\n"

@@ -27,7 +27,7 @@ struct options {
     std::vector<shot_request> shots;     // in command-line order
     std::vector<key_event> keys;         // in time order
     uint64_t seconds_ns = 0;             // --seconds; 0: until the program ends
-    pc::machine_options machine;         // --cpu --video --memory --dir --bus
+    pc::machine_options machine;         // --cpu --video --memory --dir --bus --speed
     int scale = 3;                       // window size: 320x240 times scale
     bool fullscreen = false;
     // --scale or --fullscreen ask for a window: then a window that cannot
@@ -46,6 +46,15 @@ struct named_bus_profile {
     const char* description;
 };
 const std::vector<named_bus_profile>& bus_profiles();
+
+// The named processor speeds of --speed; `cycles:N` (N instructions per
+// millisecond, as DOSBox's cycles setting counts them) is the other form.
+struct named_speed {
+    const char* name;
+    pc::processor_speed speed;
+    const char* description;
+};
+const std::vector<named_speed>& speeds();
 
 // Reads argv[1..argc-1]. `default_memory_bytes` is the DOS program's heap.
 // On a fault, `error` names the option and the fault in one line (without
