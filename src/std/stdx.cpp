@@ -85,14 +85,15 @@ WORD period_elapsed() {
 
 // Waits for the start of a vertical retrace until PERIOD_END_MARGIN before the
 // period's end; false when none came. A count that went back means the period
-// has ended (a wait that overran its bound): that ends the wait too.
+// has ended (a wait that overran its bound): that ends the wait too. The
+// polls themselves are the wait, without hw::idle(), so that time passes in
+// steps of one port read here as on a PC.
 bool wait_for_retrace_in_period() {
     const WORD wBound = RETRACE_TIMER_COUNT - PERIOD_END_MARGIN;
     WORD wLast = 0;
     for (;;) {
         for (int i = 0; i < POLLS_PER_TIMER_READ; ++i) {
             if (in_retrace()) return true;
-            hw::idle();
         }
         WORD wElapsed = period_elapsed();
         if (wElapsed >= wBound || wElapsed < wLast) return false;
