@@ -1,7 +1,9 @@
 /* Layout of a tiny-model .COM program: one 64 KiB segment shared by code,
    data, heap and stack. DOS loads the file at offset 100h, after the PSP, and
-   enters at its first byte. The stack grows down from the top of the segment;
-   the heap runs from the end of the BSS to the stack's reserve. */
+   enters at its first byte: the .start.gate section of a program that has
+   one (CREDITS: its 8086 machine check), else crt0's _start. The stack
+   grows down from the top of the segment; the heap runs from the end of the
+   BSS to the stack's reserve. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
@@ -13,6 +15,7 @@ SECTIONS
 {
     . = 0x100;
     .text : {
+        KEEP(*(.start.gate))    /* a program's 8086 entry, where it has one */
         KEEP(*(.start))
         *(.text.unlikely .text.unlikely.*)
         *(.text.startup .text.startup.*)

@@ -88,6 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(o.machine.memory_bytes, 65536u);
                       EXPECT_EQ(o.machine.bus.video_write_ns, 100u);
                   }},
+        good_case{{"--speed", "386sx16"},
+                  [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 344u); }},
+        good_case{{"--speed=cycles:1500"},
+                  [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 667u); }},
+        good_case{{"--bus", "isa8"},
+                  [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 0u); }},
         good_case{{"--scale", "1"},
                   [](const host::options& o) {
                       EXPECT_EQ(o.scale, 1);
@@ -140,6 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
         bad_case{{"--memory", "32K"}, "--memory: '32K' is not a number of KB from 1 to 64"},
         bad_case{{"--dir="}, "--dir: the directory name is empty"},
         bad_case{{"--bus", "pci"}, "--bus: 'pci' is not isa16, isa8 or fast"},
+        bad_case{{"--speed", "286"},
+                 "--speed: '286' is not host, 486dx33, 386dx25, 386sx20, 386sx16 or cycles:N (N from 100 to 1000000)"},
+        bad_case{{"--speed", "cycles:50"},
+                 "--speed: 'cycles:50' is not host, 486dx33, 386dx25, 386sx20, 386sx16 or cycles:N (N from 100 to 1000000)"},
         bad_case{{"--scale", "0"}, "--scale: '0' is not a whole number from 1 to 10"},
         bad_case{{"--scale", "2.5"}, "--scale: '2.5' is not a whole number from 1 to 10"},
         bad_case{{"--headless", "--scale", "2"}, "--scale needs the window, not --headless"},
@@ -148,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(usage, names_every_option_and_the_exit_statuses) {
     std::string text = host::usage_text(dos_heap);
     for (const char* word : {"--headless", "--record", "--shot", "--keys", "--seconds", "--cpu", "--video",
-                             "--memory", "--dir", "--bus", "--scale", "--fullscreen", "--help", "isa16", "isa8",
+                             "--memory", "--dir", "--bus", "--speed", "386sx16", "cycles:N", "--scale", "--fullscreen", "--help", "isa16", "isa8",
                              "fast", "50000 bytes", "Exit status"}) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
     }
