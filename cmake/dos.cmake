@@ -1,5 +1,6 @@
 # Building one program for DOS: a tiny-model .COM compiled by g++ -m16 and
-# linked by ld with hw/dos/com.ld into a flat binary.
+# linked (by g++, for link-time optimisation) with hw/dos/com.ld into a flat
+# binary.
 #
 #   add_dos_program(NAME SOURCES... [INCLUDES dirs...] [DEPENDS targets...])
 #
@@ -18,7 +19,6 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 else()
     find_program(DOS_CXX NAMES g++ REQUIRED)
 endif()
-find_program(DOS_LD NAMES ld REQUIRED)
 find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
 find_program(DOS_NM NAMES nm REQUIRED)
 
@@ -34,11 +34,15 @@ function(add_dos_program name)
         ${dos_dir}/memory.cpp
         ${root}/hw/runtime.cpp)
     set(compile_options
-        -m16 -march=i386 -ffreestanding -nostdlib -Os
+        -m16 -march=i386 -ffreestanding -nostdlib -O2
         -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
         -fno-threadsafe-statics -fno-pic -fno-pie -fno-stack-protector -fcf-protection=none
         -ffunction-sections -fdata-sections
         -std=c++17 -Wall -Wextra)
+    # Link-time optimisation lets the one-instruction hw calls (a port OUT, a
+    # video read or write) be inlined into the drawing loops: as calls they
+    # made a frame too slow for a 386SX.
+    set(lto_options -flto -flto-partition=none)
     if(NOT name MATCHES "^[A-Za-z0-9_]+$")
         message(FATAL_ERROR "add_dos_program: '${name}' is not a DOS file name (letters, digits, _)")
     endif()
@@ -65,7 +69,7 @@ function(add_dos_program name)
         set(object ${work}/${object_name}.o)
         add_custom_command(
             OUTPUT ${object}
-            COMMAND ${DOS_CXX} ${compile_options} ${includes}
+            COMMAND ${DOS_CXX} ${compile_options} ${lto_options} ${includes}
                     -MD -MF ${object}.d -c ${source} -o ${object}
             DEPENDS ${source} ${DOS_DEPENDS}
             DEPFILE ${object}.d
@@ -80,8 +84,9 @@ function(add_dos_program name)
     string(TOUPPER ${name} macro_prefix)
     add_custom_command(
         OUTPUT ${elf}
-        COMMAND ${DOS_LD} -m elf_i386 -T ${linker_script} --gc-sections --build-id=none --no-warn-rwx-segments
-                -Map=${work}/${name}.map -o ${elf} ${objects}
+        COMMAND ${DOS_CXX} ${compile_options} ${lto_options} -static
+                -Wl,-m,elf_i386 -Wl,-T,${linker_script} -Wl,--gc-sections -Wl,--build-id=none
+                -Wl,--no-warn-rwx-segments -Wl,-Map=${work}/${name}.map -o ${elf} ${objects}
         DEPENDS ${objects} ${linker_script}
         COMMENT "Linking ${name}.COM"
         VERBATIM)

@@ -58,12 +58,11 @@ void set_bitmap(WORD x, WORD y, const BYTE* lpBitmap) {
     for (WORD wRow = 0; wRow < wHeight; ++wRow) {
         BYTE bMask = bFirst_Mask;
         WORD wOffset = wRow_Offset;
-        for (WORD wColumn = 0; wColumn < wWidth; ++wColumn) {
+        for (const BYTE* lpRow_End = lpPixel + wWidth; lpPixel != lpRow_End; ++lpPixel) {
             set_map_mask(bMask);
-            BYTE bPixel = *lpPixel++;
-            if (bPixel != 0) {
+            if (*lpPixel != 0) {
                 if (blRead_First) hw::video_read(wOffset);
-                hw::video_write(wOffset, bPixel);
+                hw::video_write(wOffset, *lpPixel);
             }
             bMask = static_cast<BYTE>(bMask << 1);
             if (bMask == PAST_PLANE_3) {

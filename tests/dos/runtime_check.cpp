@@ -18,9 +18,12 @@ extern "C" void* memmove(void*, const void*, size_t);
 extern "C" int memcmp(const void*, const void*, size_t);
 
 extern "C" char __heap_start[];
+// Written by name from inline assembly, which link-time optimisation cannot
+// see: `used` keeps them.
 extern "C" {
-uint32_t rtcheck_after_ebp;
-uint16_t rtcheck_after_flags, rtcheck_after_fs, rtcheck_after_gs, rtcheck_after_ds, rtcheck_after_es;
+__attribute__((used)) uint32_t rtcheck_after_ebp;
+__attribute__((used)) uint16_t rtcheck_after_flags, rtcheck_after_fs, rtcheck_after_gs, rtcheck_after_ds,
+    rtcheck_after_es;
 }
 extern "C" char __heap_bytes[];
 
