@@ -42,19 +42,20 @@ header=$(head -n 1 <<<"$listing")
 
 # Picture 1 is the set-up's black screen and the last one the cleared page
 # the program leaves; the credits' pictures are those in between, and the
-# last of them may be cut short by the Esc.
+# last of them may be cut short by the Esc. The first of them comes after the
+# set-up's own work and waits, so its hold says nothing about the pace.
 awk -v exact="$exact" -v max_hold="$MAX_HOLD" -v cycles="$cycles" '
     /^picture / { n++; held[n] = $6 }
     END {
         last = n - 2
-        if (last < 3) { print "FAILED: only " n " pictures"; exit 1 }
+        if (last < 4) { print "FAILED: only " n " pictures"; exit 1 }
         bad = 0
-        for (i = 2; i <= last; i++) {
+        for (i = 3; i <= last; i++) {
             count[held[i]]++
             if (held[i] > max_hold) { print "FAILED: picture " i " held " held[i] " retraces"; bad = 1 }
             if (exact && held[i] != 2) { print "FAILED: picture " i " held " held[i] " retraces, not 2"; bad = 1 }
         }
-        line = "pace " cycles ": " (last - 1) " pictures,"
+        line = "pace " cycles ": " (last - 2) " pictures,"
         for (h in count) line = line " held " h ": " count[h]
         print line
         exit bad
