@@ -19,6 +19,21 @@ const std::vector<named_bus_profile>& bus_profiles() {
     return profiles;
 }
 
+// Nanoseconds per instruction of the program's code: the clock period
+// times the clocks an instruction of it takes on average (g++ -m16 code is
+// full of operand-size prefixes, calls and 32-bit stack traffic; a 386SX
+// moves 32 bits in two bus cycles).
+const std::vector<named_speed>& speeds() {
+    static const std::vector<named_speed> list = {
+        {"host", {0}, "the program's code takes no time, only the bus does"},
+        {"486dx33", {60}, "486DX, 33 MHz, 2 clocks an instruction: 60 ns (DOSBox cycles 16700)"},
+        {"386dx25", {180}, "386DX, 25 MHz, 4.5 clocks: 180 ns (DOSBox cycles 5500)"},
+        {"386sx20", {275}, "386SX, 20 MHz, 5.5 clocks: 275 ns (DOSBox cycles 3600)"},
+        {"386sx16", {344}, "386SX, 16 MHz, 5.5 clocks: 344 ns (DOSBox cycles 2900)"},
+    };
+    return list;
+}
+
 namespace {
 
 bool ends_with(const std::string& text, const char* suffix) {
@@ -90,6 +105,19 @@ std::string apply(options& o, const std::string& name, const std::string& value)
         }
         if (!found) return bad + "is not isa16, isa8 or fast";
         o.machine.bus = found->profile;
+    } else if (name == "--speed") {
+        const named_speed* found = nullptr;
+        for (const named_speed& speed : speeds()) {
+            if (value == speed.name) found = &speed;
+        }
+        int cycles = 0;
+        if (found) {
+            o.machine.speed = found->speed;
+        } else if (value.compare(0, 7, "cycles:") == 0 && parse_int(value.substr(7), 100, 1000000, cycles)) {
+            o.machine.speed.instruction_ns = static_cast<uint32_t>((1000000 + cycles / 2) / cycles);
+        } else {
+            return bad + "is not host, 486dx33, 386dx25, 386sx20, 386sx16 or cycles:N (N from 100 to 1000000)";
+        }
     } else if (name == "--scale") {
         if (!parse_int(value, 1, max_scale, o.scale))
             return bad + "is not a whole number from 1 to " + std::to_string(max_scale);
@@ -103,6 +131,8 @@ std::vector<cli::option_spec> option_table() {
     std::string profiles;
     for (const named_bus_profile& profile : bus_profiles())
         profiles += std::string("\n") + profile.name + ": " + profile.description;
+    std::string speed_list;
+    for (const named_speed& speed : speeds()) speed_list += std::string("\n") + speed.name + ": " + speed.description;
     return {
         {"headless", 0, nullptr, "no window; virtual time runs as fast as the host allows"},
         {"record", 0, "FILE.gif", "write every displayed picture at its time, lossless"},
@@ -124,6 +154,9 @@ std::vector<cli::option_spec> option_table() {
              " bytes, what it gets in DOSBox); its heap is what\nits code, data and stack leave"},
         {"dir", 0, "DIR", "the host directory that is the DOS current directory\n(default: where crystal.fnt is, see below)"},
         {"bus", 0, "PROFILE", "what a port or video-memory access costs:" + profiles + "\n(default isa16)"},
+        {"speed", 0, "SPEED",
+         "how fast the processor runs the program's code, as the\ntime of one instruction:" + speed_list +
+             "\ncycles:N: N instructions per ms, as DOSBox counts them\n(default host)"},
         {"scale", 0, "N",
          "window of 320x240 times N, 1 to 10 (default: the largest\n"
          "that fits the screen, 3 at most); a scale that does\nnot fit is reduced to fit"},

@@ -28,7 +28,7 @@ struct options {
     std::vector<shot_request> shots;     // in command-line order
     std::vector<key_event> keys;         // in time order
     uint64_t seconds_ns = 0;             // --seconds; 0: until the program ends
-    pc::machine_options machine;         // --cpu --v86 --video --memory --dir --bus
+    pc::machine_options machine;         // --cpu --v86 --video --memory --dir --bus --speed
     bool directory_given = false;        // --dir; otherwise the font decides (font_directory)
     int scale = 0;                       // --scale: window of 320x240 times scale; 0: fit the screen
     bool fullscreen = false;
@@ -52,6 +52,15 @@ struct named_bus_profile {
     const char* description;
 };
 const std::vector<named_bus_profile>& bus_profiles();
+
+// The named processor speeds of --speed; `cycles:N` (N instructions per
+// millisecond, as DOSBox's cycles setting counts them) is the other form.
+struct named_speed {
+    const char* name;
+    pc::processor_speed speed;
+    const char* description;
+};
+const std::vector<named_speed>& speeds();
 
 // Reads argv[1..argc-1]. `heap_start` is where the DOS program's heap starts
 // in its memory (the bytes its code, data and stack take).

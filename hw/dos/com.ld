@@ -1,8 +1,10 @@
 /* Layout of a .COM program: the PSP, then code, data, BSS and the stack in
    the first 64 KiB of its segment, then the heap up to the end of the memory
    DOS gave it (hw/dos/hw_dos.cpp, heap_area). DOS loads the file at offset
-   100h, after the PSP, and enters at its first byte. The stack grows down
-   from __stack_top towards the BSS; the heap starts at __stack_top. */
+   100h, after the PSP, and enters at its first byte: the .start.gate section
+   of a program that has one (CREDITS: its 8086 machine check), else crt0's
+   _start. The stack grows down from __stack_top towards the BSS; the heap
+   starts at __stack_top. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
@@ -13,6 +15,7 @@ SECTIONS
 {
     . = 0x100;
     .text : {
+        KEEP(*(.start.gate))    /* a program's 8086 entry, where it has one */
         KEEP(*(.start))
         *(.text.unlikely .text.unlikely.*)
         *(.text.startup .text.startup.*)

@@ -21,37 +21,53 @@ pc::machine& running() {
 }  // namespace
 
 uint8_t in_byte(uint16_t port) {
-    return running().port_in(port);
+    pc::machine& m = running();
+    m.execute(pc::instructions::port_access);
+    return m.port_in(port);
 }
 
 void out_byte(uint16_t port, uint8_t value) {
-    running().port_out(port, value);
+    pc::machine& m = running();
+    m.execute(pc::instructions::port_access);
+    m.port_out(port, value);
 }
 
 void out_word(uint16_t port, uint16_t value) {
-    running().port_out_word(port, value);
+    pc::machine& m = running();
+    m.execute(pc::instructions::port_access);
+    m.port_out_word(port, value);
 }
 
 uint8_t video_read(uint16_t offset) {
-    return running().video_read(offset);
+    pc::machine& m = running();
+    m.execute(pc::instructions::video_access);
+    return m.video_read(offset);
 }
 
 void video_write(uint16_t offset, uint8_t value) {
-    running().video_write(offset, value);
+    pc::machine& m = running();
+    m.execute(pc::instructions::video_access);
+    m.video_write(offset, value);
 }
 
 void video_write_word(uint16_t offset, uint16_t value) {
-    running().video_write_word(offset, value);
+    pc::machine& m = running();
+    m.execute(pc::instructions::video_access);
+    m.video_write_word(offset, value);
 }
 
 void video_fill_words(uint16_t offset, uint16_t value, uint16_t count) {
     pc::machine& m = running();
-    for (uint32_t i = 0; i < count; ++i) m.video_write_word(static_cast<uint16_t>(offset + 2 * i), value);
+    for (uint32_t i = 0; i < count; ++i) {
+        m.execute(pc::instructions::block_element);
+        m.video_write_word(static_cast<uint16_t>(offset + 2 * i), value);
+    }
 }
 
 void video_copy_bytes(uint16_t destination, uint16_t source, uint16_t count) {
     pc::machine& m = running();
     for (uint32_t i = 0; i < count; ++i) {
+        m.execute(pc::instructions::block_element);
         const uint8_t value = m.video_read(static_cast<uint16_t>(source + i));
         m.video_write(static_cast<uint16_t>(destination + i), value);
     }

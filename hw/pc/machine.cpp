@@ -22,7 +22,7 @@ machine::machine(const machine_options& options)
       heap(hw::program_heap_bytes(options.memory_bytes, options.heap_start, !options.virtual_8086)),
       options_(options) {
     pic.map_ports(bus);
-    timer.map_ports(bus, clock);
+    timer.map_ports(bus, clock, pic);
     keyboard.map_ports(bus, pic);
     vga.map_ports(bus, clock);
     // The power-on self test leaves the adapter in text mode 03h.
@@ -114,6 +114,10 @@ void machine::video_write_word(uint16_t offset, uint16_t value) {
     vga.write_memory(offset, static_cast<uint8_t>(value));
     vga.write_memory(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
     pass(options_.bus.video_write_ns);
+}
+
+void machine::execute(uint32_t count) {
+    if (options_.speed.instruction_ns) pass(count * options_.speed.instruction_ns);
 }
 
 void machine::disable_interrupts() {
@@ -216,7 +220,9 @@ void machine::dispatch(uint8_t number) {
 
     const uint32_t address = vectors.entry[number];
     if (interrupt_entries::handler handler = entries_.handler_at(address)) {
+        execute(instructions::interrupt_entry);
         handler();
+        execute(instructions::interrupt_return);
     } else if (address == bios_entry::timer) {
         bios_timer_interrupt(*this);
     } else if (address == bios_entry::keyboard) {

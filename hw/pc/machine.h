@@ -82,6 +82,9 @@ public:
     void video_write(uint16_t offset, uint8_t value);
     void video_write_word(uint16_t offset, uint16_t value);
 
+    // The processor's own work: `count` instructions at the speed option.
+    void execute(uint32_t count);
+
     void disable_interrupts();
     void enable_interrupts();  // delivers what is pending at once
     bool interrupts_enabled() const { return cpu.interrupt_flag; }

@@ -19,6 +19,15 @@ struct bus_profile {
     uint32_t video_read_ns = 1000;   // one byte read from A000h
 };
 
+// How fast the processor runs the program's own code: the time of one
+// instruction. 0, the default, runs it at host speed, so that only bus
+// accesses take virtual time. Otherwise every hw call and every interrupt
+// entry and return costs the instructions the DOS program spends on it
+// (processor.h).
+struct processor_speed {
+    uint32_t instruction_ns = 0;
+};
+
 enum class cpu_model { i8086, i286, i386 };
 enum class video_adapter { vga, ega };
 
@@ -33,6 +42,7 @@ struct machine_options {
     bool virtual_8086 = false;       // a memory manager runs DOS: segment limits stay at 64 KiB
     std::string directory = ".";     // the DOS current directory
     bus_profile bus;
+    processor_speed speed;
     uint64_t power_off_ns = 0;       // 0 = never
 };
 

@@ -16,26 +16,78 @@ uint64_t interval_timer::clocks_to_ns(uint64_t clocks) {
     return ticks_to_ns(clocks, input_hz);
 }
 
-void interval_timer::map_ports(port_bus& bus, const virtual_clock& clock) {
-    bus.map(channel0_port, channel0_port, nullptr,
+void interval_timer::map_ports(port_bus& bus, const virtual_clock& clock, interrupt_controller& pic) {
+    bus.map(channel0_port, channel0_port, [this, &clock](uint16_t) { return read_count(clock.now_ns); },
             [this, &clock](uint16_t, uint8_t value) { write_count(value, clock.now_ns); });
-    bus.map(control_port, control_port, nullptr,
-            [this](uint16_t, uint8_t value) { write_control(value); });
+    bus.map(control_port, control_port, nullptr, [this, &clock, &pic](uint16_t, uint8_t value) {
+        if (write_control(value, clock.now_ns)) pic.raise(0);
+    });
 }
 
-void interval_timer::write_control(uint8_t value) {
-    // D7..D6 select the channel (3 = the 8254's read-back command); D5..D4
-    // = 0 is the counter latch command, which only affects reads.
-    if ((value >> 6) != 0 || ((value >> 4) & 3) == 0) return;
+bool interval_timer::write_control(uint8_t value, uint64_t now_ns) {
+    // D7..D6 select the channel (3 = the 8254's read-back command).
+    if ((value >> 6) != 0) return false;
+    if (((value >> 4) & 3) == 0) {
+        // Counter latch: the count of this moment waits for its reads; a
+        // second latch before they are done is ignored.
+        if (!latched) {
+            latched = true;
+            latched_count = count_at(now_ns);
+            read_high_next = false;
+        }
+        return false;
+    }
+    const bool was_high = out_high(now_ns);
     access = (value >> 4) & 3;
     mode = (value >> 1) & 7;
     if (mode >= 6) mode -= 4;
     bcd = value & 1;
     high_byte_next = false;
+    read_high_next = false;
+    latched = false;
     // A control word stops the channel until its new count is written.
     counting = false;
     next_period = 0;
     next_end_ns = never;
+    return !was_high && (mode == 2 || mode == 3);
+}
+
+uint8_t interval_timer::read_count(uint64_t now_ns) {
+    const uint16_t count = latched ? latched_count : count_at(now_ns);
+    bool high;
+    switch (access) {
+    case 1: high = false; break;
+    case 2: high = true; break;
+    default:
+        high = read_high_next;
+        read_high_next = !read_high_next;
+        break;
+    }
+    if (access != 3 || high) latched = false;  // the last byte of the count has been read
+    return static_cast<uint8_t>(high ? count >> 8 : count);
+}
+
+uint64_t interval_timer::clocks_since_load(uint64_t now_ns) const {
+    if (now_ns <= load_ns) return 0;
+    const unsigned __int128 clocks = static_cast<unsigned __int128>(now_ns - load_ns) * input_hz / ns_per_second;
+    return static_cast<uint64_t>(clocks);
+}
+
+uint32_t interval_timer::clocks_left(uint64_t now_ns) const {
+    if (!counting) return period;
+    const uint64_t elapsed = clocks_since_load(now_ns);
+    if (elapsed < next_end_clocks) return static_cast<uint32_t>(next_end_clocks - elapsed);
+    if (!periodic()) return 0;
+    return static_cast<uint32_t>(period - (elapsed - next_end_clocks) % period);
+}
+
+uint16_t interval_timer::count_at(uint64_t now_ns) const {
+    return static_cast<uint16_t>(clocks_left(now_ns));
+}
+
+bool interval_timer::out_high(uint64_t now_ns) const {
+    if (!counting || mode != 3) return true;
+    return period - clocks_left(now_ns) < (period + 1) / 2;
 }
 
 void interval_timer::write_count(uint8_t value, uint64_t now_ns) {

@@ -7,15 +7,21 @@
 // edge. The count is loaded the moment its last byte is written (a real
 // 8254 loads it at the next input clock, at most 0.84 us later). All times
 // are exact integer arithmetic from the moment of loading, so the periods
-// never drift. Reading the count back and channels 1 and 2 are not
-// modelled: their reads float (FFh) and their control words are ignored.
-// Reference: Intel 8254 data sheet.
+// never drift. The count reads back through port 40h, live or latched by
+// the counter latch command (control word 00h), low byte then high byte as
+// the access mode says; in every mode it reads as the input clocks left
+// until the next end of period (a real 8254 counts by twos in mode 3).
+// A control word sets OUT high in modes 2 and 3, as on the 8254: written
+// while a mode 3 square wave is in its low half, that rising edge is an
+// IRQ0 request. Channels 1 and 2 are not modelled: their reads float (FFh)
+// and their control words are ignored. Reference: Intel 8254 data sheet.
 #ifndef PC_TIMER_H
 #define PC_TIMER_H
 
 #include <cstdint>
 
 #include "hw/pc/bus.h"
+#include "hw/pc/pic.h"
 
 namespace pc {
 
@@ -44,19 +50,34 @@ struct interval_timer {
     uint64_t next_end_clocks = 65536;  // input clocks after load_ns of the next end of period
     uint64_t next_end_ns = clocks_to_ns(65536);  // the same in virtual time, or `never`
 
-    void map_ports(port_bus& bus, const virtual_clock& clock);
+    // Count read-back: a latched count waits for its reads; `read_high_next`
+    // is the flip-flop of access mode 3.
+    bool latched = false;
+    uint16_t latched_count = 0;
+    bool read_high_next = false;
+
+    void map_ports(port_bus& bus, const virtual_clock& clock, interrupt_controller& pic);
 
     // The end of the period at next_end_ns has been reached: IRQ0's edge is
     // the caller's; this starts the next period.
     void end_period();
 
-    void write_control(uint8_t value);
+    // Returns true when the control word raised OUT (an IRQ0 edge).
+    bool write_control(uint8_t value, uint64_t now_ns);
     void write_count(uint8_t value, uint64_t now_ns);
+    uint8_t read_count(uint64_t now_ns);
+
+    // The count as it reads at `now_ns` (65536 reads as 0).
+    uint16_t count_at(uint64_t now_ns) const;
+    // OUT at `now_ns`: low only in the second half of a mode 3 period.
+    bool out_high(uint64_t now_ns) const;
 
 private:
     void load(uint32_t count, uint64_t now_ns);
     bool periodic() const { return mode == 2 || mode == 3; }
     void schedule();
+    uint64_t clocks_since_load(uint64_t now_ns) const;
+    uint32_t clocks_left(uint64_t now_ns) const;  // 1 .. period while counting
 };
 
 }  // namespace pc

@@ -115,11 +115,15 @@ void run_credits() {
         Bobs.transfer();
         Bobs.move();
 
+        // The flip. The new display page's start is written once, already
+        // scrolled (below): set_display_page would first show it from its row
+        // 0, a wrong picture for a whole frame when a retrace falls between
+        // the two writes, as it does now and then on a slow machine.
         if (bDisplay_Page == 0) {
-            set_display_page(1);
+            bDisplay_Page = 1;
             set_write_page(0);
         } else {
-            set_display_page(0);
+            bDisplay_Page = 0;
             set_write_page(1);
         }
         iWrite_Line_Number = static_cast<int16_t>(iWrite_Line_Number + 1);

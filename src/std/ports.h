@@ -53,6 +53,7 @@ const unsigned IS1_VERTICAL_RETRACE = 0x08;
 const unsigned PIT_CHANNEL_0 = 0x40;
 const unsigned PIT_CONTROL = 0x43;
 const unsigned PIT_CHANNEL_0_MODE_2 = 0x34;  // channel 0, low then high byte, mode 2, binary
+const unsigned PIT_LATCH_CHANNEL_0 = 0x00;   // counter latch: the next two reads give the count
 
 // 8259 interrupt controller (master)
 const unsigned PIC_COMMAND = 0x20;

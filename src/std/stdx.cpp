@@ -1,12 +1,23 @@
 // Low-level services of the program frame, on the hardware interface.
 //
-// The waits on Input Status 1 are bounded: on a machine whose retrace bit
-// never changes, a wait gives up after RETRACE_POLL_LIMIT reads (more than a
-// frame at the speed of an ISA port read). The first time the timer
-// handler's wait gives up, the handler stops waiting for good: the timer then
-// runs free at 72 Hz instead of locked to the display. (Waiting the bound on
-// every tick would outlast the timer period, and the next tick would follow
-// each return at once, starving the program.)
+// The retrace-locked timer. The timer's period (16572 clocks of 1.193 MHz)
+// is a little shorter than the display's frame (about 17025 clocks at
+// 70.086 Hz), so a tick comes about 0.38 ms before the retrace; its handler
+// waits for the retrace and restarts the period from it. The handler's wait
+// is bounded by the timer itself: it reads channel 0's count and never waits
+// past the end of the period, so no tick ever falls due while the handler
+// runs. An unbounded wait is what locks a slow machine up for good: a request
+// that comes when no retrace is near (the one the installation's control word
+// can raise, or a tick taken late) waits a whole frame, longer than the
+// period; the next tick is then already pending when the handler returns, and
+// the handler it starts again comes too late for that short retrace pulse on a
+// slow processor, so it waits a whole frame again, and the program never runs.
+//
+// The waits on Input Status 1 in the installation are bounded by
+// RETRACE_POLL_LIMIT reads (more than a frame at the speed of an ISA port
+// read). When the handler finds no retrace in two periods running, or the
+// installation's wait gives up, the handler stops waiting for good: the timer
+// then runs free at 72 Hz instead of locked to the display.
 #include "std/stdx.h"
 
 #include "hw/hw.h"
@@ -22,8 +33,18 @@ namespace {
 
 const DWORD RETRACE_POLL_LIMIT = 65536;
 BOOL blRetrace_Missing;
+BYTE bPeriods_Without_Retrace;
 const WORD RETRACE_TIMER_COUNT = 0x40BC;  // 1193182 Hz / 16572 = 72.0 Hz, just faster than the display
 const WORD STANDARD_TIMER_COUNT = 0x0000; // 65536: 18.2 Hz
+// One frame of the 400-line timing (25.175 MHz / (800 x 449) = 70.086 Hz) in
+// timer clocks, and how long before the retrace a tick comes.
+const WORD FRAME_CLOCKS = 17025;
+const WORD TICK_LEAD = FRAME_CLOCKS - RETRACE_TIMER_COUNT;  // 453 clocks, 0.38 ms
+// The handler's wait ends this long before the period does (1 ms), so that it
+// has returned before the next tick falls due.
+const WORD PERIOD_END_MARGIN = 1193;
+// Input Status 1 reads between two looks at the timer.
+const int POLLS_PER_TIMER_READ = 8;
 
 bool in_retrace() { return (hw::in_byte(INPUT_STATUS_1) & IS1_VERTICAL_RETRACE) != 0; }
 
@@ -44,6 +65,40 @@ void start_timer(WORD wCount) {
     hw::out_byte(PIT_CONTROL, PIT_CHANNEL_0_MODE_2);
     hw::out_byte(PIT_CHANNEL_0, static_cast<BYTE>(wCount));
     hw::out_byte(PIT_CHANNEL_0, static_cast<BYTE>(wCount >> 8));
+}
+
+// A count written without a control word: a running rate generator takes it
+// at its next reload, so the period under way is left as it is.
+void load_next_count(WORD wCount) {
+    hw::out_byte(PIT_CHANNEL_0, static_cast<BYTE>(wCount));
+    hw::out_byte(PIT_CHANNEL_0, static_cast<BYTE>(wCount >> 8));
+}
+
+// Timer clocks since channel 0 began the period under way, for a period of
+// RETRACE_TIMER_COUNT (mode 2 counts it down to 1, then reloads).
+WORD period_elapsed() {
+    hw::out_byte(PIT_CONTROL, PIT_LATCH_CHANNEL_0);
+    WORD wCount = hw::in_byte(PIT_CHANNEL_0);
+    wCount = static_cast<WORD>(wCount | hw::in_byte(PIT_CHANNEL_0) << 8);
+    return static_cast<WORD>(RETRACE_TIMER_COUNT - wCount);
+}
+
+// Waits for the start of a vertical retrace until PERIOD_END_MARGIN before the
+// period's end; false when none came. A count that went back means the period
+// has ended (a wait that overran its bound): that ends the wait too. The
+// polls themselves are the wait, without hw::idle(), so that time passes in
+// steps of one port read here as on a PC.
+bool wait_for_retrace_in_period() {
+    const WORD wBound = RETRACE_TIMER_COUNT - PERIOD_END_MARGIN;
+    WORD wLast = 0;
+    for (;;) {
+        for (int i = 0; i < POLLS_PER_TIMER_READ; ++i) {
+            if (in_retrace()) return true;
+        }
+        WORD wElapsed = period_elapsed();
+        if (wElapsed >= wBound || wElapsed < wLast) return false;
+        wLast = wElapsed;
+    }
 }
 
 }  // namespace
@@ -69,8 +124,9 @@ void enable_retrace_timer() {
     OLD_INT_08H = hw::get_vector(TIMER_VECTOR);
     hw::set_vector(TIMER_VECTOR, hw::interrupt_entry(TIMER_INTERRUPT));
     blRetrace_Missing = 0;
+    bPeriods_Without_Retrace = 0;
     wait_while_retrace();
-    wait_for_retrace_start();
+    if (!wait_for_retrace_start()) blRetrace_Missing = 1;
     start_timer(RETRACE_TIMER_COUNT);
     hw::enable_interrupts();
 }
@@ -82,12 +138,29 @@ void disable_retrace_timer() {
     hw::enable_interrupts();
 }
 
-// The tick comes about 0.4 ms before the retrace; wait for the retrace and
-// restart the period from it, so the count advances once per frame.
+// Counts the frame whose retrace the tick came for and restarts the period
+// from that retrace.
 void TIMER_INTERRUPT() {
-    bRetrace_Count = static_cast<BYTE>(bRetrace_Count + 1);
-    if (!blRetrace_Missing && !wait_for_retrace_start()) blRetrace_Missing = 1;
-    start_timer(RETRACE_TIMER_COUNT);
+    if (blRetrace_Missing) {
+        bRetrace_Count = static_cast<BYTE>(bRetrace_Count + 1);
+        start_timer(RETRACE_TIMER_COUNT);
+    } else if (period_elapsed() > TICK_LEAD && !in_retrace()) {
+        // Taken after its retrace had begun and ended (interrupts were held
+        // off that long): count that frame, and bring the next tick to where
+        // it belongs, one frame after this one, without a wait.
+        bRetrace_Count = static_cast<BYTE>(bRetrace_Count + 1);
+        start_timer(static_cast<WORD>(FRAME_CLOCKS - period_elapsed()));
+        load_next_count(RETRACE_TIMER_COUNT);
+    } else if (wait_for_retrace_in_period()) {
+        bRetrace_Count = static_cast<BYTE>(bRetrace_Count + 1);
+        start_timer(RETRACE_TIMER_COUNT);
+        bPeriods_Without_Retrace = 0;
+    } else if (++bPeriods_Without_Retrace == 2) {
+        // No retrace in this period: a request with no tick behind it, or a
+        // display whose timing moved; the period runs on and the next tick
+        // finds the retrace. Twice running: the retrace bit never changes.
+        blRetrace_Missing = 1;
+    }
     hw::out_byte(PIC_COMMAND, PIC_END_OF_INTERRUPT);
 }
 

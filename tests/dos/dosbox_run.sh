@@ -43,7 +43,9 @@ usage: dosbox_run.sh [options] PROGRAM.COM
                      --core and --cycles then do not apply
   --work DIR         keep the run's files (configuration, logs, shots) there
                      (default: a new temporary directory, left in place)
-Prints "errorlevel N", one "shot PATH" line per screenshot, in time order, and
+Prints "errorlevel N", "ended MS" (when DOSBox quit after the program, in
+wall-clock milliseconds from its start), one "shot PATH" line per screenshot,
+in time order, and
 with --capture one "capture PATH" line per video file, in the order written.
 Exit status: 0 the program ended and every screenshot was written; 1 it did
 not end in time or a screenshot is missing; 2 bad usage or DOSBox could not run.
@@ -344,6 +346,7 @@ done
 while running && [ "$(now_ms)" -lt $(( start + timeout_ms )) ]; do
     sleep 0.05
 done
+ended=$(now_ms)
 if running; then
     echo "dosbox_run: the program did not end within $(( timeout_ms / 1000 )) s; DOSBox stopped" >&2
     status=1
@@ -355,6 +358,7 @@ fi
 
 if [ -f "$work/d/LEVEL.TXT" ]; then
     echo "errorlevel $(tr -dc '0-9' < "$work/d/LEVEL.TXT")"
+    echo "ended $(( ended - start )) ms"
 else
     echo "dosbox_run: no ERRORLEVEL was recorded" >&2
     status=1

@@ -99,6 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_TRUE(o.machine.virtual_8086);
                       EXPECT_EQ(o.machine.memory_bytes, host::dosbox_memory_bytes);
                   }},
+        good_case{{"--speed", "386sx16"},
+                  [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 344u); }},
+        good_case{{"--speed=cycles:1500"},
+                  [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 667u); }},
+        good_case{{"--bus", "isa8"},
+                  [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 0u); }},
         good_case{{"--scale", "1"},
                   [](const host::options& o) {
                       EXPECT_EQ(o.scale, 1);
@@ -142,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         bad_case{{"--frobnicate=3"}, "unrecognized option '--frobnicate=3'"},
         bad_case{{"-x"}, "invalid option -- 'x'"},
         bad_case{{"-hx"}, "invalid option -- 'x'"},
-        bad_case{{"--s", "1"}, "option '--s' is ambiguous; possibilities: '--shot' '--seconds' '--scale'"},
+        bad_case{{"--s", "1"}, "option '--s' is ambiguous; possibilities: '--shot' '--seconds' '--speed' '--scale'"},
         bad_case{{"--seconds"}, "option '--seconds' requires an argument"},
         bad_case{{"--headless", "--sec"}, "option '--seconds' requires an argument"},
         bad_case{{"--scale", "--headless"}, "option '--scale' requires an argument"},
@@ -174,6 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
         bad_case{{"--v86", "--cpu", "286"}, "--v86 needs --cpu 386: virtual-8086 mode came with the 80386"},
         bad_case{{"--dir="}, "--dir: the directory name is empty"},
         bad_case{{"--bus", "pci"}, "--bus: 'pci' is not isa16, isa8 or fast"},
+        bad_case{{"--speed", "286"},
+                 "--speed: '286' is not host, 486dx33, 386dx25, 386sx20, 386sx16 or cycles:N (N from 100 to 1000000)"},
+        bad_case{{"--speed", "cycles:50"},
+                 "--speed: 'cycles:50' is not host, 486dx33, 386dx25, 386sx20, 386sx16 or cycles:N (N from 100 to 1000000)"},
         bad_case{{"--scale", "0"}, "--scale: '0' is not a whole number from 1 to 10"},
         bad_case{{"--scale", "2.5"}, "--scale: '2.5' is not a whole number from 1 to 10"},
         bad_case{{"--headless", "--scale", "2"}, "--scale needs the window, not --headless"},
@@ -182,9 +192,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(usage, names_every_option_and_the_exit_statuses) {
     std::string text = host::usage_text();
     for (const char* word : {"--headless", "--record", "--shot", "--keys", "--seconds", "--cpu", "--v86", "--video",
-                             "--memory", "--dir", "--bus", "--scale", "--fullscreen", "--help", "--version",
-                             "isa16", "isa8", "fast", "1 to 640 KB", "648928", "Exit status", "crystal.fnt",
-                             "Alt+Pause"}) {
+                             "--memory", "--dir", "--bus", "--speed", "386sx16", "cycles:N", "--scale", "--fullscreen",
+                             "--help", "--version", "isa16", "isa8", "fast", "1 to 640 KB", "648928", "Exit status",
+                             "crystal.fnt", "Alt+Pause"}) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
     }
     EXPECT_EQ(text.compare(0, 15, "Usage: credits "), 0);

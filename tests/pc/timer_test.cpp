@@ -135,4 +135,48 @@ TEST_F(timer_test, other_channels_leave_channel_0_running) {
     EXPECT_EQ(ticks[0], loaded + clocks_ns(16572));
 }
 
+// Reads the count as a program does: latched (control word 00h) or live,
+// low byte then high byte.
+uint16_t read_count(bool latch) {
+    if (latch) hw::out_byte(0x43, 0x00);
+    uint16_t low = hw::in_byte(0x40);
+    return static_cast<uint16_t>(low | hw::in_byte(0x40) << 8);
+}
+
+TEST_F(timer_test, the_count_reads_back_as_the_clocks_left_in_the_period) {
+    const uint64_t loaded = program(0x34, {0xBC, 0x40});
+    // Latched at moments across a period and into the next; the reads after
+    // the latch take time themselves, the latched count does not move.
+    for (uint64_t moment : {0, 1, 453, 8000, 16571, 16572, 16672}) {
+        while (m.now_ns() < loaded + clocks_ns(moment)) hw::in_byte(0x80);
+        const uint64_t at = m.now_ns();
+        const uint16_t count = read_count(true);
+        const uint64_t clocks = (at - loaded) * 1193182 / 1000000000;
+        EXPECT_EQ(count, static_cast<uint16_t>(16572 - clocks % 16572)) << "clock " << clocks;
+    }
+    // Unlatched, the count keeps running between the two reads.
+    EXPECT_LT(read_count(false), 16572);
+}
+
+TEST_F(timer_test, a_control_word_raises_irq0_only_when_the_square_wave_is_low) {
+    // Power-on: mode 3, 65536 clocks, high for the first half.
+    while (m.now_ns() < clocks_ns(65536 / 2) - 5000) hw::in_byte(0x80);
+    hw::disable_interrupts();
+    program(0x34, {0xBC, 0x40});
+    EXPECT_EQ(m.pic.irr & 1, 0) << "a control word in the high half raised a request";
+    hw::enable_interrupts();
+
+    pc::machine low_half;
+    hw::set_vector(0x08, hw::interrupt_entry(TIMER_HANDLER));
+    while (low_half.now_ns() < clocks_ns(65536 / 2) + 5000) hw::in_byte(0x80);
+    ticks.clear();
+    hw::disable_interrupts();
+    hw::out_byte(0x43, 0x34);
+    EXPECT_EQ(low_half.pic.irr & 1, 1) << "the rising OUT raised no request";
+    hw::out_byte(0x40, 0xBC);
+    hw::out_byte(0x40, 0x40);
+    hw::enable_interrupts();
+    EXPECT_EQ(ticks.size(), 1u) << "the request is taken when interrupts are enabled";
+}
+
 }  // namespace

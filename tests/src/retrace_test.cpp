@@ -131,6 +131,34 @@ TEST_F(retrace_test, a_retrace_bit_that_never_changes_does_not_hang) {
     }
 }
 
+TEST_F(retrace_test, a_tick_taken_after_its_retrace_counts_that_frame_and_the_next_comes_in_time) {
+    std::vector<uint64_t> seen;
+    uint64_t frame = 0;
+    run([&] {
+        enable_retrace_timer();
+        wait_for_retrace(1);
+        frame = frame_at(machine->now_ns()) + 1;
+        // Interrupts held off from before the tick of the next frame until
+        // its retrace has begun and ended.
+        idle_until(vga_timing::vsync_start_ns(frame) - 1'000'000);
+        hw::disable_interrupts();
+        idle_until(vga_timing::vsync_end_ns(frame) + 100'000);
+        BYTE before = bRetrace_Count;
+        hw::enable_interrupts();
+        EXPECT_EQ(bRetrace_Count, static_cast<BYTE>(before + 1)) << "the late tick did not count its frame at once";
+        BYTE last = bRetrace_Count;
+        while (seen.size() < 5) {
+            idle_wait();
+            if (bRetrace_Count != last) {
+                last = bRetrace_Count;
+                seen.push_back(machine->now_ns());
+            }
+        }
+        disable_retrace_timer();
+    });
+    for (size_t i = 0; i < seen.size(); ++i) expect_at_vsync(seen[i], frame + 1 + i, "tick after the late one");
+}
+
 TEST_F(retrace_test, keyboard_bytes_reach_the_handler_and_not_the_bios) {
     run([&] {
         enable_keyboard_handler();

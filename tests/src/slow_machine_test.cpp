@@ -1,0 +1,77 @@
+// The credits on slow processors (the --speed option's instruction time), with
+// the request that installing the timer raises when the BIOS's square wave is
+// low, as it is half the time on a real PC. A handler that waits for the
+// retrace without a bound locks these machines up; the program must instead
+// go on at the pace the machine holds and end on Esc.
+#include "program_test_support.h"
+
+#include <vector>
+
+#include "hw/pc/interrupt_vectors.h"
+
+namespace {
+
+using pc::vga_timing;
+
+struct speed_case {
+    const char* name;
+    uint32_t instruction_ns;
+    uint64_t most_retraces;  // the longest a picture may stay at this speed
+};
+
+class slow_machine_test : public program_test, public ::testing::WithParamInterface<speed_case> {};
+
+TEST_P(slow_machine_test, pictures_keep_coming_and_esc_ends_the_run_with_everything_restored) {
+    const uint64_t esc_ns = 6'000'000'000;
+    pc::machine_options options;
+    options.speed.instruction_ns = GetParam().instruction_ns;
+    options.power_off_ns = 12'000'000'000;
+    boot(options);
+    install_default_font();
+    const uint32_t timer_vector = machine->vectors.entry[0x08];
+    const uint32_t keyboard_vector = machine->vectors.entry[0x09];
+
+    // Start the program in the low half of the BIOS's 55 ms square wave: its
+    // handler installation then raises a request with no retrace near.
+    idle_until(30'000'000);
+    ASSERT_FALSE(machine->timer.out_high(machine->now_ns()));
+
+    // Retraces each picture (display start) stayed, up to the Esc.
+    std::vector<uint64_t> held;
+    uint16_t start = machine->vga.display_start;
+    machine->add_sink([&](const pc::picture& picture) {
+        if (picture.time_ns > esc_ns) return;
+        if (machine->vga.display_start != start || held.empty()) {
+            start = machine->vga.display_start;
+            held.push_back(0);
+        }
+        ++held.back();
+    });
+    machine->key_at(esc_ns, 0x01);
+    machine->key_at(esc_ns + 50'000'000, 0x81);
+    int status = run_credits_program();
+    uint64_t ended_ns = machine->now_ns();
+
+    EXPECT_EQ(status, 0) << "the run did not end on Esc";
+    EXPECT_LT(ended_ns, esc_ns + 1'000'000'000) << "Esc took more than a second";
+    // The set-up's pictures and the one cut by the Esc aside, the frames come
+    // at the machine's pace, never stalling.
+    ASSERT_GT(held.size(), 40u);
+    for (size_t i = 2; i + 1 < held.size(); ++i) {
+        EXPECT_GE(held[i], 2u) << "picture " << i;
+        EXPECT_LE(held[i], GetParam().most_retraces) << "picture " << i;
+    }
+    EXPECT_EQ(machine->vectors.entry[0x08], timer_vector);
+    EXPECT_EQ(machine->vectors.entry[0x09], keyboard_vector);
+    EXPECT_EQ(machine->timer.period, 65536u);
+    EXPECT_EQ(machine->timer.mode, 2);
+}
+
+// 386sx16 is the slowest named speed; at 1000 instructions per ms (DOSBox's
+// cycles=1000) and below, an unbounded wait for the retrace locks up for good.
+INSTANTIATE_TEST_SUITE_P(speeds, slow_machine_test,
+                         ::testing::Values(speed_case{"host", 0, 2}, speed_case{"386sx16", 344, 3},
+                                           speed_case{"cycles1000", 1000, 6}, speed_case{"cycles600", 1667, 10}),
+                         [](const ::testing::TestParamInfo<speed_case>& info) { return std::string(info.param.name); });
+
+}  // namespace
