@@ -20,14 +20,7 @@ const uint16_t page_offset = 0x8000 + 3 * 80;
 
 class bitmap_test : public program_test {
 protected:
-    void SetUp() override {
-        run([] {
-            set_graphics_mode();
-            set_video_pages(Credit_Video_Pages);
-            set_write_page(1);
-            scroll_write_page(3);
-        });
-    }
+    void SetUp() override { write_on_credit_page(1, 3); }
 
     // Byte address and plane of pixel (x, y) of the write page.
     static std::pair<uint16_t, int> where(int x, int y) {

@@ -9,6 +9,7 @@
 #include "hw/hw.h"
 #include "hw/runtime.h"
 #include "std/stdx.h"
+#include "vga/vga.h"
 
 program_test::program_test() {
     char pattern[] = "/tmp/system-test-XXXXXX";
@@ -46,6 +47,15 @@ uint64_t program_test::frame_at(uint64_t time_ns) {
     while (frame > 0 && pc::vga_timing::vsync_start_ns(frame) > time_ns) --frame;
     while (pc::vga_timing::vsync_start_ns(frame + 1) <= time_ns) ++frame;
     return frame;
+}
+
+void program_test::write_on_credit_page(uint8_t page, int16_t rows) {
+    run([page, rows] {
+        set_graphics_mode();
+        set_video_pages(Credit_Video_Pages);
+        set_write_page(page);
+        scroll_write_page(rows);
+    });
 }
 
 void program_test::write_file(const std::string& name, const std::string& bytes) {

@@ -34,6 +34,9 @@ protected:
     std::string read_file(const std::string& name);
     // Copies the default font into the DOS directory.
     void install_default_font();
+    // The graphics mode with the credits' page table, page `page` as the
+    // write page scrolled down `rows` rows.
+    void write_on_credit_page(uint8_t page, int16_t rows);
 
     std::string directory;
     std::string output;

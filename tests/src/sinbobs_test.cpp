@@ -146,12 +146,7 @@ TEST_F(sinbobs_test, transfer_rotates_the_three_position_sets) {
 class bob_drawing_test : public sinbobs_test {
 protected:
     void SetUp() override {
-        run([] {
-            set_graphics_mode();
-            set_video_pages(Credit_Video_Pages);
-            set_write_page(1);
-            scroll_write_page(10);
-        });
+        write_on_credit_page(1, 10);
         machine->vga.memory.assign(machine->vga.memory.size(), 0x35353535);
     }
     uint8_t pixel(int x, int y) const { return machine->vga.plane_byte(x % 4, uint16_t(0x8000 + (10 + y) * 80 + x / 4)); }
