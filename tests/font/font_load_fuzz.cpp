@@ -1,7 +1,8 @@
 // Fuzz driver for font::load: random, generated and mutated font files,
-// each loaded by the font module as the program on the emulated PC, its
-// outcome compared with a plain reading of the format: the same store, or
-// the same message and exit status 1. The driver links the system with the
+// each loaded by the font module as the program on the emulated PC and
+// checked as the credits check it (require_height), its outcome compared
+// with a plain reading of the format: the same store, or the same message
+// and exit status 1. The driver links the system with the
 // host's allocator, so that a build with -fsanitize=address,undefined sees
 // every glyph block and read buffer as a block of its own.
 //
@@ -50,8 +51,8 @@ outcome refused(const std::string& fault) {
     return result;
 }
 
-// The format read straight through, with the checks the module makes, in
-// the same order.
+// The format read straight through, with the checks the module and the
+// credits make, in the same order.
 outcome reference_load(const bytes& file) {
     if (file.size() < 96) return refused("is damaged: it ends inside its header");
     outcome result;
@@ -79,6 +80,7 @@ outcome reference_load(const bytes& file) {
         }
         result.glyphs.push_back(pixels);
     }
+    if (file[0] == 0) return refused("cannot be shown: its glyphs are 0 pixels high");
     return result;
 }
 
@@ -89,6 +91,7 @@ outcome module_load(const font_test::temp_directory& directory, const bytes& fil
     result.status = pc.run_as_program([&result] {
         font Font("crystal.fnt");
         Font.load();
+        Font.require_height();
         result.height_and_widths.push_back(Font.bFont_Height);
         result.height_and_widths.insert(result.height_and_widths.end(), Font.lpFont_Width, Font.lpFont_Width + 95);
         for (int i = 0; i < glyph_count; ++i)

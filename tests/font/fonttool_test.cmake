@@ -31,3 +31,14 @@ expect_run(1 "${CRYSTAL_FONT}: is not a PNG file" pack ${CRYSTAL_FONT} ${WORK_DI
 expect_run(1 "${WORK_DIR}/missing.bdf: cannot be opened" import-bdf ${WORK_DIR}/missing.bdf ${WORK_DIR}/x.fnt)
 expect_run(2 "unknown command" frobnicate)
 expect_run(2 "--color takes" import-bdf a.bdf b.fnt --color 300)
+
+# A font of height 0 is a valid file, but the credits cannot show it: its
+# 12-pixel-high sheet is not packed into a font file.
+string(REPEAT "\\x00" 96 zeros)
+execute_process(COMMAND printf "${zeros}" OUTPUT_FILE ${WORK_DIR}/flat.fnt)
+expect_run(0 "^$" unpack ${WORK_DIR}/flat.fnt ${WORK_DIR}/flat.png)
+expect_run(1 "Font file ${WORK_DIR}/packed.fnt is not written: its glyphs would be 0 pixels high"
+           pack ${WORK_DIR}/flat.png ${WORK_DIR}/packed.fnt)
+if(EXISTS ${WORK_DIR}/packed.fnt)
+    message(FATAL_ERROR "fonttool pack wrote a font of height 0")
+endif()
