@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <set>
 #include <string>
@@ -138,7 +139,7 @@ int pack(const std::string& sheet_path, const std::string& font_path) {
     indexed_image sheet;
     font_image font;
     std::string error;
-    if (!read_indexed_png(sheet_path, sheet, error)) return failed(error);
+    if (!read_indexed_png(sheet_path, sheet_max_width, sheet_max_height, sheet, error)) return failed(error);
     if (!read_sheet(sheet, sheet_path, font, error)) return failed(error);
     if (!save_font_file(font_path, font, error)) return failed(error);
     return 0;
@@ -171,13 +172,16 @@ int render(const std::string& font_path, const std::string& text, const std::str
     font_image font;
     std::string error;
     if (!load_font_file(font_path, font, error)) return failed(error);
-    if (!write_indexed_png(png_path, render_text(font, lines, margin, scale), error)) return failed(error);
+    indexed_image picture;
+    if (!render_text(font, lines, margin, scale, picture, error)) {
+        failed(error);
+        return usage_fault;
+    }
+    if (!write_indexed_png(png_path, picture, error)) return failed(error);
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_command(int argc, char** argv) {
     if (argc < 2) return usage("no command");
     std::string command = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
@@ -212,4 +216,16 @@ int main(int argc, char** argv) {
         return render(positional[0], positional[1], positional[2], int(scale), int(margin));
     }
     return usage("unknown command " + command);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Every fault the commands foresee has its own message; this one line is
+    // for what they do not, such as memory running out.
+    try {
+        return run_command(argc, argv);
+    } catch (const std::exception& fault) {
+        return failed(std::string("stopped: ") + fault.what());
+    }
 }
