@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <set>
 
+#include "host/printable.h"
 #include "host/seconds.h"
 
 namespace host {
@@ -39,7 +40,9 @@ bool parse_int(const std::string& text, int low, int high, int& value) {
     return true;
 }
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+// A value as messages show it: quoted, control characters escaped, cut
+// when long, so that a message stays one readable line.
+std::string quoted(const std::string& text) { return "'" + printable(text) + "'"; }
 
 // `text` with every line after the first indented by `indent`.
 std::string indented(const std::string& text, const std::string& indent) {
