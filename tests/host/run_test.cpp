@@ -112,6 +112,7 @@ TEST_F(whole_runs, faults_of_the_machine_give_status_2_and_one_line) {
         {{"--cpu", "486"}, "--cpu: '486' is not 8086, 286 or 386"},
         {{"--headless", "--record", "/nonexistent/dir/run.gif"}, "cannot write /nonexistent/dir/run.gif"},
         {{"--headless", "--dir", "/nonexistent/dir"}, "--dir /nonexistent/dir: not a directory"},
+        {{"--headless", "--dir", "/nonexistent\n/dir"}, "--dir /nonexistent\\x0A/dir: not a directory"},
     };
     for (const auto& c : cases) {
         outcome result = run(c.words);
