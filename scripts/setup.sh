@@ -11,6 +11,7 @@ packages=(
     libfreetype-dev fonts-dejavu-core       # the font maker
     libgtest-dev                            # the tests
     dosbox xvfb xauth xdotool               # the DOS agreement tests
+    clang libclang-rt-14-dev                # the fuzz harnesses: libFuzzer, ASan, UBSan
 )
 
 missing=()
