@@ -5,11 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fuzz/host_heap.h"
 #include "tests/font/font_reference.h"
-
-// A program that ends on a bad file leaves its font to DOS, as the real one
-// does: not a leak worth reporting.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One machine for every input: building one costs far more than a load.
@@ -18,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const font_test::bytes file(data, data + size);
     const font_test::load_outcome expected = font_test::reference_load(file);
     const font_test::load_outcome actual = font_test::module_load(pc, directory, file);
+    // A program ended by a bad file leaves its blocks to DOS, as the real
+    // one does.
+    free_program_blocks();
     if (!(actual == expected)) {
         std::fprintf(stderr, "font_load: status %d, expected %d\n  said:     %s\n  expected: %s\n", actual.status,
                      expected.status, actual.console.c_str(), expected.console.c_str());
