@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "host/printable.h"
 #include "tools/bdf_import.h"
 #include "tools/font_io.h"
 #include "tools/glyph_sheet.h"
@@ -43,13 +44,19 @@ const char usage_text[] =
     "       fonttool import-bdf FONT.bdf FILE [--color VALUE]\n"
     "       fonttool render FILE TEXT OUT.png [--scale N] [--margin N]\n";
 
+// A message is one line, whatever names or values it quotes.
+std::string one_line(const std::string& message) {
+    constexpr std::size_t longest_message = 400;
+    return host::printable(message, longest_message);
+}
+
 int usage(const std::string& fault) {
-    std::fprintf(stderr, "fonttool: %s\n%s", fault.c_str(), usage_text);
+    std::fprintf(stderr, "fonttool: %s\n%s", one_line(fault).c_str(), usage_text);
     return usage_fault;
 }
 
 int failed(const std::string& error) {
-    std::fprintf(stderr, "fonttool: %s\n", error.c_str());
+    std::fprintf(stderr, "fonttool: %s\n", one_line(error).c_str());
     return file_fault;
 }
 

@@ -59,3 +59,8 @@ expect_run(2 "^fonttool: the picture would be [0-9]+ x [0-9]+ pixels, more than 
 if(EXISTS ${WORK_DIR}/long.png OR EXISTS ${WORK_DIR}/x.fnt)
     message(FATAL_ERROR "fonttool wrote a file it refused to make")
 endif()
+
+# Names are quoted as text: an escape sequence in one does not reach the
+# terminal.
+string(ASCII 27 escape)
+expect_run(1 "^fonttool: Font file ${WORK_DIR}/a\\\\x1B\\[2Jb.fnt cannot be opened\n$" info "${WORK_DIR}/a${escape}[2Jb.fnt")
