@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/printable.h"
 #include "host/seconds.h"
 
 namespace host {
@@ -155,10 +156,10 @@ bool parse_key_script(std::string_view script, std::vector<key_event>& events, s
         std::size_t comma = script.find(',', start);
         std::string_view item = script.substr(start, comma == std::string_view::npos ? std::string_view::npos
                                                                                       : comma - start);
-        std::string quoted = "'" + std::string(item) + "'";
+        std::string quoted = "'" + printable(item) + "'";
         std::size_t at = item.rfind('@');
         if (item.empty()) {
-            error = "empty item in '" + std::string(script) + "'";
+            error = "empty item in '" + printable(script) + "'";
             return false;
         }
         if (at == std::string_view::npos) {
@@ -174,12 +175,12 @@ bool parse_key_script(std::string_view script, std::vector<key_event>& events, s
         }
         uint8_t make = scan_code_of(key);
         if (make == 0) {
-            error = quoted + ": unknown key '" + std::string(key) + "'";
+            error = quoted + ": unknown key '" + printable(key) + "'";
             return false;
         }
         uint64_t time_ns = 0;
         if (!parse_seconds(time, time_ns)) {
-            error = quoted + ": '" + std::string(time) + "' is not a time in seconds";
+            error = quoted + ": '" + printable(time) + "' is not a time in seconds";
             return false;
         }
         if (action != '-') parsed.push_back({time_ns, make});

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "host/command_line.h"
+#include "host/printable.h"
 #include "host/seconds.h"
 
 namespace host {
@@ -57,7 +58,9 @@ bool parse_int(const std::string& text, int low, int high, int& value) {
     return true;
 }
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+// A value as messages show it: quoted, control characters escaped, cut
+// when long, so that a message stays one readable line.
+std::string quoted(const std::string& text) { return "'" + printable(text) + "'"; }
 
 // Reads one option with its value; returns the fault, empty when none.
 std::string apply(options& o, const std::string& name, const std::string& value) {

@@ -9,6 +9,7 @@
 #include "host/command_line.h"
 #include "host/gif_recorder.h"
 #include "host/pacer.h"
+#include "host/printable.h"
 #include "host/seconds.h"
 #include "host/shots.h"
 #include "host/window.h"
@@ -17,7 +18,12 @@ namespace host {
 
 namespace {
 
-void report(const std::string& message) { std::fprintf(stderr, "credits: %s\n", message.c_str()); }
+// One line, whatever the message quotes: values are cut where they are
+// quoted, and this catches anything that was not.
+void report(const std::string& message) {
+    constexpr std::size_t longest_message = 400;
+    std::fprintf(stderr, "credits: %s\n", printable(message, longest_message).c_str());
+}
 
 // One line on a terminal's stderr that shows how far the recording is.
 class progress_line {
@@ -65,7 +71,7 @@ bool is_directory(const std::string& path) {
 
 int run(const options& o, const std::function<void()>& program) {
     if (!is_directory(o.machine.directory)) {
-        report("--dir " + o.machine.directory + ": not a directory");
+        report("--dir " + printable(o.machine.directory) + ": not a directory");
         return status_machine_error;
     }
 

@@ -5,13 +5,32 @@
 #include "tools/bdf_import.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
+#include "tools/input_file.h"
+
 namespace fonttools {
 namespace {
+
+// Every number of the file is read whole and checked in range before use,
+// so that no sum or product of them can overflow.
+constexpr long largest_size = 4096;   // widths, heights and offsets in pixels
+constexpr long largest_height = 255;  // the format's glyph height
+
+// The next word of `words` as a whole decimal number from low to high.
+bool read_number(std::istream& words, long low, long high, long& value) {
+    std::string word;
+    if (!(words >> word)) return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtol(word.c_str(), &end, 10);
+    return errno == 0 && end != word.c_str() && *end == 0 && value >= low && value <= high;
+}
+
+std::string range(long low, long high) { return std::to_string(low) + " to " + std::to_string(high); }
 
 struct bdf_glyph {
     int advance = -1;
@@ -59,17 +78,23 @@ public:
                 glyph.rows.push_back(keyword);
                 continue;
             }
-            if (keyword == "FONT_ASCENT") {
-                if (!(words >> ascent_)) return fail("FONT_ASCENT needs a number", error);
-            } else if (keyword == "FONT_DESCENT") {
-                if (!(words >> descent_)) return fail("FONT_DESCENT needs a number", error);
+            if (keyword == "FONT_ASCENT" || keyword == "FONT_DESCENT") {
+                long value;
+                if (!read_number(words, 0, largest_height, value))
+                    return fail(keyword + " needs a number from " + range(0, largest_height), error);
+                (keyword == "FONT_ASCENT" ? ascent_ : descent_) = int(value);
             } else if (keyword == "FONTBOUNDINGBOX") {
-                int w, h, x, y;
-                if (!(words >> w >> h >> x >> y)) return fail("FONTBOUNDINGBOX needs four numbers", error);
-                box_ascent_ = h + y;
-                box_descent_ = -y;
+                long w, h, x, y;
+                if (!read_number(words, 0, largest_size, w) || !read_number(words, 0, largest_size, h) ||
+                    !read_number(words, -largest_size, largest_size, x) ||
+                    !read_number(words, -largest_size, largest_size, y))
+                    return fail("FONTBOUNDINGBOX needs four numbers: width and height from " +
+                                    range(0, largest_size) + ", offsets from " + range(-largest_size, largest_size),
+                                error);
+                box_ascent_ = int(h + y);
+                box_descent_ = int(-y);
             } else if (keyword == "DWIDTH" && state == header) {
-                if (!(words >> default_advance_)) return fail("DWIDTH needs a number", error);
+                if (!read_advance(words, default_advance_, error)) return false;
             } else if (keyword == "STARTCHAR") {
                 glyph = bdf_glyph();
                 glyph.advance = default_advance_;
@@ -77,14 +102,22 @@ public:
                 state = character;
             } else if (state == character) {
                 if (keyword == "ENCODING") {
-                    if (!(words >> encoding)) return fail("ENCODING needs a number", error);
+                    if (!read_number(words, -1, 0x7FFFFFFF, encoding))
+                        return fail("ENCODING needs a number from -1 to 2147483647", error);
                 } else if (keyword == "DWIDTH") {
-                    if (!(words >> glyph.advance)) return fail("DWIDTH needs a number", error);
+                    if (!read_advance(words, glyph.advance, error)) return false;
                 } else if (keyword == "BBX") {
-                    if (!(words >> glyph.box_width >> glyph.box_height >> glyph.box_x >> glyph.box_y) ||
-                        glyph.box_width < 0 || glyph.box_height < 0 || glyph.box_width > 4096 ||
-                        glyph.box_height > 4096)
-                        return fail("BBX needs four numbers, width and height from 0 to 4096", error);
+                    long w, h, x, y;
+                    if (!read_number(words, 0, largest_size, w) || !read_number(words, 0, largest_size, h) ||
+                        !read_number(words, -largest_size, largest_size, x) ||
+                        !read_number(words, -largest_size, largest_size, y))
+                        return fail("BBX needs four numbers: width and height from " + range(0, largest_size) +
+                                        ", offsets from " + range(-largest_size, largest_size),
+                                    error);
+                    glyph.box_width = int(w);
+                    glyph.box_height = int(h);
+                    glyph.box_x = int(x);
+                    glyph.box_y = int(y);
                 } else if (keyword == "BITMAP") {
                     state = bitmap;
                 } else if (keyword == "ENDCHAR") {
@@ -145,6 +178,15 @@ public:
     }
 
 private:
+    // DWIDTH's first number, the advance in pixels.
+    bool read_advance(std::istream& words, int& advance, std::string& error) {
+        long value;
+        if (!read_number(words, -largest_size, largest_size, value))
+            return fail("DWIDTH needs a number from " + range(-largest_size, largest_size), error);
+        advance = int(value);
+        return true;
+    }
+
     bool fail(const std::string& fault, std::string& error) {
         error = path_ + ":" + std::to_string(line_number_) + ": " + fault;
         return false;
@@ -162,12 +204,32 @@ private:
 
 bool import_bdf(const std::string& path, uint8_t colour, font_image& font, std::vector<std::string>& warnings,
                 std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be opened: " + std::strerror(errno);
+    std::FILE* file = open_input_file(path, error);
+    if (!file) return false;
+    // Far more than any font of 95 glyphs of at most 255 x 255 pixels needs.
+    constexpr std::size_t largest_file = 64u << 20;
+    std::string text;
+    char block[65536];
+    std::size_t count;
+    while ((count = std::fread(block, 1, sizeof block, file)) > 0 && text.size() <= largest_file)
+        text.append(block, count);
+    const bool read_error = std::ferror(file);
+    std::fclose(file);
+    if (read_error) {
+        error = path + ": cannot be read";
         return false;
     }
-    bdf_parser parser(path);
+    if (text.size() > largest_file) {
+        error = path + ": is larger than " + std::to_string(largest_file >> 20) + " MB, too large for a BDF font";
+        return false;
+    }
+    return import_bdf_text(path, text, colour, font, warnings, error);
+}
+
+bool import_bdf_text(const std::string& name, const std::string& text, uint8_t colour, font_image& font,
+                     std::vector<std::string>& warnings, std::string& error) {
+    std::istringstream in(text);
+    bdf_parser parser(name);
     return parser.parse(in, error) && parser.build(colour, font, warnings, error);
 }
 

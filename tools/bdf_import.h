@@ -17,6 +17,9 @@ namespace fonttools {
 // dropped). False with `error` naming the file, the line and the fault.
 bool import_bdf(const std::string& path, uint8_t colour, font_image& font, std::vector<std::string>& warnings,
                 std::string& error);
+// The same from the file's text; `name` names it in the messages.
+bool import_bdf_text(const std::string& name, const std::string& text, uint8_t colour, font_image& font,
+                     std::vector<std::string>& warnings, std::string& error);
 
 }  // namespace fonttools
 

@@ -127,6 +127,11 @@ bool save_font_file(const std::string& path, const font_image& image, std::strin
         if (image.widths[i] < 0 || image.widths[i] > 255 ||
             image.glyphs[i].size() != static_cast<std::size_t>(image.widths[i]) * image.height)
             throw std::invalid_argument("glyph " + std::to_string(i) + " does not match its width and height");
+    if (image.height == 0) {
+        error = "Font file " + path + " is not written: its glyphs would be 0 pixels high, and the credits "
+                "draw text one pixel row at a time";
+        return false;
+    }
     font_image copy = image;
     return run(save_main, path, copy, error);
 }

@@ -34,9 +34,10 @@ struct font_image {
 // naming the file and the fault, as the program reports it.
 bool load_font_file(const std::string& path, font_image& image, std::string& error);
 
-// Writes the font file at `path`; false with `error` when it cannot. The
-// image must be consistent: height and widths 0 to 255, each glyph
-// widths[i] x height bytes.
+// Writes the font file at `path`; false with `error` when it cannot, or
+// when the font has height 0, which the credits cannot show. The image must
+// be consistent: height and widths 0 to 255, each glyph widths[i] x height
+// bytes.
 bool save_font_file(const std::string& path, const font_image& image, std::string& error);
 
 }  // namespace fonttools

@@ -8,12 +8,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "host/command_line.h"
+#include "host/printable.h"
 #include "tools/bdf_import.h"
 #include "tools/font_io.h"
 #include "tools/glyph_sheet.h"
@@ -99,13 +101,19 @@ std::string help_text() {
     return text;
 }
 
+// A message is one line, whatever names or values it quotes.
+std::string one_line(const std::string& message) {
+    constexpr std::size_t longest_message = 400;
+    return host::printable(message, longest_message);
+}
+
 int usage(const std::string& fault) {
-    std::fprintf(stderr, "fonttool: %s\n%s\n", fault.c_str(), cli::try_help("fonttool").c_str());
+    std::fprintf(stderr, "fonttool: %s\n%s\n", one_line(fault).c_str(), cli::try_help("fonttool").c_str());
     return usage_fault;
 }
 
 int failed(const std::string& error) {
-    std::fprintf(stderr, "fonttool: %s\n", error.c_str());
+    std::fprintf(stderr, "fonttool: %s\n", one_line(error).c_str());
     return file_fault;
 }
 
@@ -172,7 +180,7 @@ int pack(const std::string& sheet_path, const std::string& font_path) {
     indexed_image sheet;
     font_image font;
     std::string error;
-    if (!read_indexed_png(sheet_path, sheet, error)) return failed(error);
+    if (!read_indexed_png(sheet_path, sheet_max_width, sheet_max_height, sheet, error)) return failed(error);
     if (!read_sheet(sheet, sheet_path, font, error)) return failed(error);
     if (!save_font_file(font_path, font, error)) return failed(error);
     return 0;
@@ -205,13 +213,16 @@ int render(const std::string& font_path, const std::string& text, const std::str
     font_image font;
     std::string error;
     if (!load_font_file(font_path, font, error)) return failed(error);
-    if (!write_indexed_png(png_path, render_text(font, lines, margin, scale), error)) return failed(error);
+    indexed_image picture;
+    if (!render_text(font, lines, margin, scale, picture, error)) {
+        failed(error);
+        return usage_fault;
+    }
+    if (!write_indexed_png(png_path, picture, error)) return failed(error);
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_command(int argc, char** argv) {
     cli::parsed_line line = cli::parse(argc, argv, option_specs);
     if (!line.error.empty()) return usage(line.error);
     std::map<std::string, std::string> options;
@@ -251,4 +262,16 @@ int main(int argc, char** argv) {
     if (options.count("margin") && !parse_number(options["margin"], 0, 256, margin))
         return usage("--margin takes 0 to 256");
     return render(args[0], args[1], args[2], int(scale), int(margin));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Every fault the commands foresee has its own message; this one line is
+    // for what they do not, such as memory running out.
+    try {
+        return run_command(argc, argv);
+    } catch (const std::exception& fault) {
+        return failed(std::string("stopped: ") + fault.what());
+    }
 }

@@ -23,6 +23,9 @@ constexpr int sheet_columns = 16;
 constexpr int sheet_rows = 6;
 constexpr uint8_t sheet_separator = 253;   // mid grey in the credits colours
 constexpr uint8_t sheet_width_mark = 255;  // white
+// The largest sheet: cells for glyphs of 255 x 255 pixels.
+constexpr int sheet_max_width = sheet_columns * (255 + 1);
+constexpr int sheet_max_height = sheet_rows * (255 + 2);
 
 indexed_image make_sheet(const font_image& font);
 

@@ -11,6 +11,7 @@
 
 #include "credits/credits.h"
 #include "host/colours.h"
+#include "tools/input_file.h"
 
 namespace fonttools {
 namespace {
@@ -68,14 +69,16 @@ bool write_indexed_png(const std::string& path, const indexed_image& image, std:
     return true;
 }
 
-bool read_indexed_png(const std::string& path, indexed_image& image, std::string& error) {
-    file_closer in{std::fopen(path.c_str(), "rb")};
-    if (!in.file) {
-        error = path + ": cannot be opened: " + std::strerror(errno);
-        return false;
-    }
+bool read_indexed_png(const std::string& path, int max_width, int max_height, indexed_image& image,
+                      std::string& error) {
+    file_closer in{open_input_file(path, error)};
+    return in.file && read_indexed_png(in.file, path, max_width, max_height, image, error);
+}
+
+bool read_indexed_png(std::FILE* file, const std::string& path, int max_width, int max_height,
+                      indexed_image& image, std::string& error) {
     unsigned char signature[8];
-    if (std::fread(signature, 1, 8, in.file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+    if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
         error = path + ": is not a PNG file";
         return false;
     }
@@ -90,7 +93,7 @@ bool read_indexed_png(const std::string& path, indexed_image& image, std::string
         error = path + ": is a damaged PNG file: " + message;
         return false;
     }
-    png_init_io(png, in.file);
+    png_init_io(png, file);
     png_set_sig_bytes(png, 8);
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info);
@@ -102,9 +105,10 @@ bool read_indexed_png(const std::string& path, indexed_image& image, std::string
                        "when editing)";
         return false;
     }
-    if (width > 65536 || height > 65536) {
+    if (width > png_uint_32(max_width) || height > png_uint_32(max_height)) {
         png_destroy_read_struct(&png, &info, nullptr);
-        error = path + ": is too large (" + std::to_string(width) + " x " + std::to_string(height) + ")";
+        error = path + ": is too large: " + std::to_string(width) + " x " + std::to_string(height) +
+                " pixels, at most " + std::to_string(max_width) + " x " + std::to_string(max_height);
         return false;
     }
     png_set_packing(png);  // 1, 2 and 4-bit indices to one byte each

@@ -57,12 +57,18 @@ bool same_ignoring_case(const std::string& a, const char* b) {
     return i == a.size() && !b[i];
 }
 
-// The entry of `directory` called `name` in any case: the one spelt exactly
-// so if there is one, else the first in byte order, so that the choice does
-// not depend on the host's directory order. Empty when there is none.
-std::string find_entry(const std::string& directory, const std::string& name) {
-    DIR* dir = opendir(directory.c_str());
-    if (!dir) return std::string();
+// The entry of the open directory called `name` in any case: the one spelt
+// exactly so if there is one, else the first in byte order, so that the
+// choice does not depend on the host's directory order. Empty when there is
+// none.
+std::string find_entry(int directory_fd, const std::string& name) {
+    const int fd = ::openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::string();
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return std::string();
+    }
     std::string found;
     while (const dirent* entry = readdir(dir)) {
         if (!same_ignoring_case(name, entry->d_name)) continue;
@@ -76,14 +82,36 @@ std::string find_entry(const std::string& directory, const std::string& name) {
     return found;
 }
 
-bool is_directory(const std::string& path) {
+// Opens the entry `name` of the open directory only if it is a regular
+// file, never through a symbolic link and never waiting (a FIFO without a
+// writer, a device); -1 with errno set otherwise.
+int open_regular(int directory_fd, const std::string& name, int flags, mode_t mode = 0) {
+    const int fd = ::openat(directory_fd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
-bool is_read_only(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
+// What DOS says about an existing entry, read without following a link: 0
+// for a regular file, "access denied" for anything else.
+uint16_t entry_status(int directory_fd, const std::string& name, struct stat& st) {
+    if (fstatat(directory_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return error_from_errno(errno);
+    return S_ISREG(st.st_mode) ? 0 : dos_error::access_denied;
+}
+
+bool has_read_only_attribute(const struct stat& st) {
+    return !(st.st_mode & S_IWUSR);
+}
+
+// The host refuses to write a file whose attributes allow it.
+bool host_refuses_writing(int error) {
+    return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
 }
 
 }  // namespace
@@ -95,11 +123,14 @@ dos_files::~dos_files() {
         if (f.fd >= 0) ::close(f.fd);
 }
 
-dos_files::resolved dos_files::resolve(const char* path) const {
-    resolved r;
+dos_files::resolved::~resolved() {
+    if (directory_fd >= 0) ::close(directory_fd);
+}
+
+void dos_files::resolve(const char* path, resolved& r) const {
     if (!*path) {
         r.error = dos_error::file_not_found;
-        return r;
+        return;
     }
     // Split into components; an empty one (leading, doubled or trailing
     // separator) means an absolute path or no file name.
@@ -115,30 +146,39 @@ dos_files::resolved dos_files::resolve(const char* path) const {
         for (char ch : c) valid = valid && allowed_in_name(static_cast<unsigned char>(ch));
         if (!valid) {
             r.error = dos_error::path_not_found;
-            return r;
+            return;
         }
     }
-    std::string host = directory_;
+    r.directory_fd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (r.directory_fd < 0) {
+        r.error = dos_error::path_not_found;
+        return;
+    }
     for (size_t i = 0; i < components.size(); ++i) {
         const bool last = i + 1 == components.size();
         if (components[i] == ".") {
-            if (last) r.exists = true;
+            if (last) {
+                r.name = ".";
+                r.exists = true;
+            }
             continue;
         }
-        const std::string entry = find_entry(host, components[i]);
+        const std::string entry = find_entry(r.directory_fd, components[i]);
         if (last) {
             r.exists = !entry.empty();
-            host += "/" + (entry.empty() ? components[i] : entry);
-        } else if (entry.empty() || !is_directory(host + "/" + entry)) {
-            r.error = dos_error::path_not_found;
-            return r;
-        } else {
-            host += "/" + entry;
+            r.name = entry.empty() ? components[i] : entry;
+            return;
         }
+        const int next = entry.empty() ? -1
+                                        : ::openat(r.directory_fd, entry.c_str(),
+                                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (next < 0) {
+            r.error = dos_error::path_not_found;
+            return;
+        }
+        ::close(r.directory_fd);
+        r.directory_fd = next;
     }
-    if (!r.exists && !is_directory(directory_)) r.error = dos_error::path_not_found;
-    r.host_path = host;
-    return r;
 }
 
 dos_files::open_file* dos_files::file(uint16_t handle) {
@@ -157,14 +197,18 @@ hw::dos_result dos_files::create(const char* path, uint16_t attributes) {
     if (attributes & volume_label_or_directory) return failure(dos_error::access_denied);
     const int handle = free_handle();
     if (handle < 0) return failure(dos_error::too_many_open_files);
-    const resolved r = resolve(path);
+    resolved r;
+    resolve(path, r);
     if (r.error) return failure(r.error);
-    if (r.exists && (is_directory(r.host_path) || is_read_only(r.host_path)))
-        return failure(dos_error::access_denied);
+    if (r.exists) {
+        struct stat st;
+        if (const uint16_t error = entry_status(r.directory_fd, r.name, st)) return failure(error);
+        if (has_read_only_attribute(st)) return failure(dos_error::access_denied);
+    }
     const mode_t mode = (attributes & read_only_attribute) ? 0444 : 0666;
-    const int fd = ::open(r.host_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    const int fd = open_regular(r.directory_fd, r.name, O_RDWR | O_CREAT | O_TRUNC, mode);
     if (fd < 0) return failure(error_from_errno(errno));
-    files_[handle] = {fd, access_mode::read_write};
+    files_[handle] = {fd, access_mode::read_write, false};
     return success(static_cast<uint16_t>(handle));
 }
 
@@ -176,16 +220,24 @@ hw::dos_result dos_files::open(const char* path, uint8_t access) {
         return failure(dos_error::invalid_access_code);
     const int handle = free_handle();
     if (handle < 0) return failure(dos_error::too_many_open_files);
-    const resolved r = resolve(path);
+    resolved r;
+    resolve(path, r);
     if (r.error) return failure(r.error);
     if (!r.exists) return failure(dos_error::file_not_found);
-    if (is_directory(r.host_path)) return failure(dos_error::access_denied);
+    struct stat st;
+    if (const uint16_t error = entry_status(r.directory_fd, r.name, st)) return failure(error);
     const access_mode wanted = static_cast<access_mode>(mode);
-    if (wanted != access_mode::read && is_read_only(r.host_path)) return failure(dos_error::access_denied);
+    const bool writing = wanted != access_mode::read;
+    if (writing && has_read_only_attribute(st)) return failure(dos_error::access_denied);
     const int flags = wanted == access_mode::read ? O_RDONLY : wanted == access_mode::write ? O_WRONLY : O_RDWR;
-    const int fd = ::open(r.host_path.c_str(), flags | O_CLOEXEC);
+    int fd = open_regular(r.directory_fd, r.name, flags);
+    bool write_protected = false;
+    if (fd < 0 && writing && host_refuses_writing(errno)) {
+        fd = open_regular(r.directory_fd, r.name, O_RDONLY);
+        write_protected = true;
+    }
     if (fd < 0) return failure(error_from_errno(errno));
-    files_[handle] = {fd, wanted};
+    files_[handle] = {fd, wanted, write_protected};
     return success(static_cast<uint16_t>(handle));
 }
 
@@ -216,7 +268,7 @@ hw::dos_result dos_files::read(uint16_t handle, void* buffer, uint16_t count) {
 hw::dos_result dos_files::write(uint16_t handle, const void* buffer, uint16_t count) {
     open_file* f = file(handle);
     if (!f) return failure(dos_error::invalid_handle);
-    if (f->access == access_mode::read) return failure(dos_error::access_denied);
+    if (f->access == access_mode::read || f->write_protected) return failure(dos_error::access_denied);
     const off_t position = lseek(f->fd, 0, SEEK_CUR);
     if (position < 0) return failure(dos_error::access_denied);
     if (count == 0) {

@@ -9,8 +9,16 @@
 // cut a long name to 8.3); '\' and '/' both separate directories; a name
 // may not leave the directory, so drive letters, absolute paths and ".."
 // fail with "path not found", as does a name with a character DOS forbids.
-// A new file keeps the case it was given. A host file without its owner's
-// write permission is a read-only file. Calls take no virtual time.
+// Nor does any other route lead out: every step is taken from the open
+// directory above it without following symbolic links, a link to a
+// directory is no directory ("path not found") and a link to a file no file
+// ("access denied", also for creating through it). Only regular files are
+// files: a FIFO or a device is "access denied" too, and is never opened in a
+// way that could wait. A new file keeps the case it was given. A host file
+// without its owner's write permission is a read-only file; a file that the
+// host will not let us write although its attributes allow it (another
+// owner's, or on a read-only mount) opens for reading, and writes to it are
+// "access denied", as on a write-protected disk. Calls take no virtual time.
 // Reference: MS-DOS Programmer's Reference, interrupt 21h.
 #ifndef PC_DOS_FILES_H
 #define PC_DOS_FILES_H
@@ -58,15 +66,22 @@ private:
     struct open_file {
         int fd = -1;  // host descriptor, -1 for a free entry
         access_mode access = access_mode::read;
+        bool write_protected = false;  // the host refused to open it for writing
     };
-    // A DOS name resolved in the host directory.
+    // A DOS name resolved in the host directory: the open host directory that
+    // holds it and its name there.
     struct resolved {
         uint16_t error = 0;    // 0, or the DOS error for a name that cannot be reached
-        std::string host_path;
+        int directory_fd = -1;
+        std::string name;
         bool exists = false;
+        resolved() = default;
+        resolved(const resolved&) = delete;
+        resolved& operator=(const resolved&) = delete;
+        ~resolved();
     };
 
-    resolved resolve(const char* path) const;
+    void resolve(const char* path, resolved& r) const;
     open_file* file(uint16_t handle);
     int free_handle() const;
 

@@ -52,6 +52,7 @@ void run_credits() {
     int16_t iDisplay_Line_Number;
 
     Font.load();
+    Font.require_height();
     Palette.assign(lpBall_Palette);
     wait_for_retrace(1);
     Palette.save_palette(0, 255);

@@ -298,6 +298,10 @@ void font::save() {
     if (close_file(iHandle) != 0) file_fault(szFilename, NO_HANDLE, "cannot be written");
 }
 
+void font::require_height() {
+    if (bFont_Height == 0) file_fault(szFilename, NO_HANDLE, "cannot be shown: its glyphs are 0 pixels high");
+}
+
 void font::set_start_color(BYTE bColor) {
     for (int i = 0; i < NUMBER_OF_GLYPHS; ++i) {
         WORD wChar_Size = static_cast<WORD>(lpFont_Width[i] * bFont_Height);

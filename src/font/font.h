@@ -43,6 +43,9 @@ public:
     // Writes the store to szFilename, creating or emptying it. A file that
     // cannot be created or written ends the program with a message.
     void save();
+    // Text is drawn one glyph row a frame, so a font of height 0 has nothing
+    // to show: ends the program with a message naming the file.
+    void require_height();
 
     // Adds bColor (mod 256) to every non-zero glyph byte; zeros stay 0.
     void set_start_color(BYTE bColor);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Linux program shows the program's refusals and its out-of-memory end
-# exactly as DOS would: one message, a blank line, the signature, status 1.
+# The Linux program shows the program's refusals, its out-of-memory end and
+# a font it cannot show exactly as DOS would: one message, a blank line, the
+# signature, status 1.
 # usage: messages_test.sh CREDITS BUILD_DIR
 set -uo pipefail
 credits="$1" dir="$2"
@@ -31,4 +32,10 @@ check "You need a VGA card to run this program$nl$nl$signature$nl" 1 --video ega
 check "You need a '386 and a VGA card to run this program$nl$nl$signature$nl" 1 --cpu 286 --video ega
 check "Error allocating memory - Free up some RAM and try again$nl$nl$signature$nl" 1 --memory 4
 check "" 0 --keys esc@1.5
+
+# A font of height 0 loads (the format allows it) but has no rows to draw.
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+head -c 96 /dev/zero >"$dir/crystal.fnt"
+check "Font file crystal.fnt cannot be shown: its glyphs are 0 pixels high$nl$nl$signature$nl" 1
 exit $failed

@@ -1,7 +1,8 @@
 // Fuzz driver for font::load: random, generated and mutated font files,
-// each loaded by the font module as the program on the emulated PC, its
-// outcome compared with a plain reading of the format: the same store, or
-// the same message and exit status 1. The driver links the system with the
+// each loaded by the font module as the program on the emulated PC and
+// checked as the credits check it (require_height), its outcome compared
+// with a plain reading of the format: the same store, or the same message
+// and exit status 1. The driver links the system with the
 // host's allocator, so that a build with -fsanitize=address,undefined sees
 // every glyph block and read buffer as a block of its own.
 //
@@ -17,9 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "font/font.h"
-#include "std/std.h"
-#include "tests/font/font_test_support.h"
+#include "tests/font/font_reference.h"
 
 // Leaks are expected: a program that ends on a bad file never frees its
 // font, as the real one does not before DOS reclaims its memory.
@@ -28,76 +27,9 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 namespace {
 
 using font_test::bytes;
+using font_test::load_outcome;
 
 const int glyph_count = 95;
-
-struct outcome {
-    int status = 0;
-    std::string console;
-    bytes height_and_widths;
-    std::vector<bytes> glyphs;
-
-    bool operator==(const outcome& other) const {
-        return status == other.status && console == other.console &&
-               height_and_widths == other.height_and_widths && glyphs == other.glyphs;
-    }
-};
-
-outcome refused(const std::string& fault) {
-    outcome result;
-    result.status = 1;
-    result.console = "Font file crystal.fnt " + fault + "\n\n" + szSignature;
-    return result;
-}
-
-// The format read straight through, with the checks the module makes, in
-// the same order.
-outcome reference_load(const bytes& file) {
-    if (file.size() < 96) return refused("is damaged: it ends inside its header");
-    outcome result;
-    result.height_and_widths.assign(file.begin(), file.begin() + 96);
-    std::size_t position = 96;
-    for (int glyph = 0; glyph < glyph_count; ++glyph) {
-        const std::size_t size = std::size_t(file[0]) * file[1 + glyph];
-        const std::string ends = "is damaged: it ends inside glyph " + std::to_string(glyph);
-        bytes pixels;
-        while (pixels.size() < size) {
-            if (position >= file.size()) return refused(ends);
-            uint8_t control = file[position++];
-            if (control == 0x80) continue;
-            std::size_t count = control > 0x80 ? 257u - control : control + 1u;
-            if (count > size - pixels.size())
-                return refused("is damaged: glyph " + std::to_string(glyph) + " overruns its size");
-            if (control > 0x80) {
-                if (position >= file.size()) return refused(ends);
-                pixels.insert(pixels.end(), count, file[position++]);
-            } else {
-                if (position + count > file.size()) return refused(ends);
-                pixels.insert(pixels.end(), file.begin() + long(position), file.begin() + long(position + count));
-                position += count;
-            }
-        }
-        result.glyphs.push_back(pixels);
-    }
-    return result;
-}
-
-outcome module_load(const font_test::temp_directory& directory, const bytes& file) {
-    directory.write("crystal.fnt", file);
-    font_test::program_machine pc(directory.path());
-    outcome result;
-    result.status = pc.run_as_program([&result] {
-        font Font("crystal.fnt");
-        Font.load();
-        result.height_and_widths.push_back(Font.bFont_Height);
-        result.height_and_widths.insert(result.height_and_widths.end(), Font.lpFont_Width, Font.lpFont_Width + 95);
-        for (int i = 0; i < glyph_count; ++i)
-            result.glyphs.emplace_back(Font.lpFont_Data[i],
-                                       Font.lpFont_Data[i] + std::size_t(Font.lpFont_Width[i]) * Font.bFont_Height);
-    });
-    result.console = pc.console;
-    return result;
-}
 
 class input_maker {
 public:
@@ -206,8 +138,9 @@ int main(int argc, char** argv) {
     long loaded = 0, refused_count = 0, mismatches = 0;
     for (long n = 0; n < count; ++n) {
         bytes file = inputs.next();
-        outcome expected = reference_load(file);
-        outcome actual = module_load(directory, file);
+        load_outcome expected = font_test::reference_load(file);
+        font_test::program_machine pc(directory.path());
+        load_outcome actual = font_test::module_load(pc, directory, file);
         if (actual.status == 0) ++loaded;
         else ++refused_count;
         if (!(actual == expected)) {

@@ -95,6 +95,17 @@ TEST(bdf_import_test, a_broken_file_is_named_with_its_line) {
         {"STARTFONT 2.1\nFONT_ASCENT 4\nFONT_DESCENT 2\nSTARTCHAR A\nENCODING 65\nBBX 8 1 0 0\nBITMAP\nXY\n",
          ":8: a bitmap row must hold 2 hex digits"},
         {"STARTFONT 2.1\nFONT_ASCENT 200\nFONT_DESCENT 100\nENDFONT\n", ": the font's ascent plus descent must be"},
+        // Numbers near the limits of int, which once overflowed in sums.
+        {"STARTFONT 2.1\nFONT_ASCENT 2147483647\nFONT_DESCENT 1\nENDFONT\n",
+         ":2: FONT_ASCENT needs a number from 0 to 255"},
+        {"STARTFONT 2.1\nFONT_ASCENT 4\nFONT_DESCENT 99999999999\n", ":3: FONT_DESCENT needs a number from 0 to 255"},
+        {"STARTFONT 2.1\nFONTBOUNDINGBOX 8 2147483647 0 2147483647\n", ":2: FONTBOUNDINGBOX needs four numbers"},
+        {"STARTFONT 2.1\nFONT_ASCENT 4\nFONT_DESCENT 2\nSTARTCHAR A\nENCODING 65\nBBX 1 1 2147483647 0\n",
+         ":6: BBX needs four numbers: width and height from 0 to 4096, offsets from -4096 to 4096"},
+        {"STARTFONT 2.1\nFONT_ASCENT 4\nFONT_DESCENT 2\nSTARTCHAR A\nENCODING 65\nDWIDTH -2147483648 0\n",
+         ":6: DWIDTH needs a number from -4096 to 4096"},
+        {"STARTFONT 2.1\nSTARTCHAR A\nENCODING 4294967361\n", ":3: ENCODING needs a number from -1 to 2147483647"},
+        {"STARTFONT 2.1\nFONT_ASCENT 4x\n", ":2: FONT_ASCENT needs a number"},
     };
     for (const auto& c : cases) {
         font_image font;

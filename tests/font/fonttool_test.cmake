@@ -1,14 +1,15 @@
 # The font tool from its command line: the glyph sheet of crystal.fnt packs
 # back into the identical file, and files it cannot use give a message that
 # names them and exit status 1 (2 for a wrong command line, for makefont too).
-#   cmake -DFONTTOOL=... -DMAKEFONT=... -DCRYSTAL_FONT=... -DWORK_DIR=... -P fonttool_test.cmake
+#   cmake -DFONTTOOL=... -DMAKEFONT=... -DCRYSTAL_FONT=... -DDATA_DIR=... -DWORK_DIR=... -P fonttool_test.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
 # Runs PROGRAM ARGS...; its status and its stderr (or, with status 0 and
 # an expected text, its stdout) must match.
 function(expect_program program expected_status expected_text)
-    execute_process(COMMAND ${program} ${ARGN} RESULT_VARIABLE status ERROR_VARIABLE error OUTPUT_VARIABLE output)
+    execute_process(COMMAND ${program} ${ARGN} RESULT_VARIABLE status ERROR_VARIABLE error OUTPUT_VARIABLE output
+                    TIMEOUT 30)
     get_filename_component(name ${program} NAME)
     if(NOT status STREQUAL expected_status)
         message(FATAL_ERROR "${name} ${ARGN}: status ${status}, expected ${expected_status}\n${error}")
@@ -67,3 +68,40 @@ expect_run(0 "^fonttool [0-9]+\\.[0-9]+" --version)
 expect_program(${MAKEFONT} 0 "^Usage: makefont FONT OUT.fnt" -h)
 expect_program(${MAKEFONT} 0 "^makefont [0-9]+\\.[0-9]+" --version)
 expect_run(0 "^$" render --scale 2 ${CRYSTAL_FONT} -- "- Oskel -" ${WORK_DIR}/dash.png)
+
+# A font of height 0 is a valid file, but the credits cannot show it: its
+# 12-pixel-high sheet is not packed into a font file.
+string(REPEAT "\\x00" 96 zeros)
+execute_process(COMMAND printf "${zeros}" OUTPUT_FILE ${WORK_DIR}/flat.fnt)
+expect_run(0 "^$" unpack ${WORK_DIR}/flat.fnt ${WORK_DIR}/flat.png)
+expect_run(1 "Font file ${WORK_DIR}/packed.fnt is not written: its glyphs would be 0 pixels high"
+           pack ${WORK_DIR}/flat.png ${WORK_DIR}/packed.fnt)
+if(EXISTS ${WORK_DIR}/packed.fnt)
+    message(FATAL_ERROR "fonttool pack wrote a font of height 0")
+endif()
+
+# Hostile inputs: a FIFO is no file (reading it would wait for a writer), a
+# sheet larger than any font needs is refused before it is decoded, and a
+# picture too large to make is refused before it is allocated.
+execute_process(COMMAND mkfifo ${WORK_DIR}/pipe.fnt ${WORK_DIR}/pipe.png ${WORK_DIR}/pipe.bdf)
+expect_run(1 "Font file ${WORK_DIR}/pipe.fnt cannot be opened" info ${WORK_DIR}/pipe.fnt)
+expect_run(1 "${WORK_DIR}/pipe.png: cannot be opened: it is not a regular file" pack ${WORK_DIR}/pipe.png ${WORK_DIR}/x.fnt)
+expect_run(1 "${WORK_DIR}/pipe.bdf: cannot be opened: it is not a regular file" import-bdf ${WORK_DIR}/pipe.bdf ${WORK_DIR}/x.fnt)
+expect_run(1 "huge_sheet.png: is too large: 65536 x 65536 pixels, at most 4096 x 1542"
+           pack ${DATA_DIR}/huge_sheet.png ${WORK_DIR}/x.fnt)
+string(REPEAT "W" 2000 long_text)
+expect_run(2 "^fonttool: the picture would be [0-9]+ x [0-9]+ pixels, more than 8192 each way: use a shorter text or a smaller --scale\n$"
+           render ${CRYSTAL_FONT} ${long_text} ${WORK_DIR}/long.png --scale 16)
+if(EXISTS ${WORK_DIR}/long.png OR EXISTS ${WORK_DIR}/x.fnt)
+    message(FATAL_ERROR "fonttool wrote a file it refused to make")
+endif()
+
+# Names are quoted as text: an escape sequence in one does not reach the
+# terminal.
+string(ASCII 27 escape)
+# (Run directly: the name's lone "[" would join list items passed on twice.)
+execute_process(COMMAND ${FONTTOOL} info "${WORK_DIR}/a${escape}[2Jb.fnt" RESULT_VARIABLE status
+                ERROR_VARIABLE error OUTPUT_QUIET TIMEOUT 30)
+if(NOT status EQUAL 1 OR NOT error MATCHES "^fonttool: Font file ${WORK_DIR}/a\\\\x1B\\[2Jb.fnt cannot be opened\n$")
+    message(FATAL_ERROR "fonttool info with an escape in the name: status ${status}\n${error}")
+endif()

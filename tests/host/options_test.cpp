@@ -210,4 +210,28 @@ TEST(font_directory, is_the_first_candidate_that_holds_the_font) {
     EXPECT_EQ(host::font_directory({empty.path(), empty.path() + "/none"}), empty.path());
 }
 
+// Values are shown as text a terminal cannot take for commands, and a long
+// one does not make a long message.
+TEST(bad_values, are_shown_escaped_and_cut) {
+    const std::string long_value(100000, 'x');
+    const std::string cut = std::string(80, 'x') + "...(100000 bytes)";
+    const std::string long_option = "--" + long_value;
+    const std::string long_time = "esc@" + long_value;
+    const struct {
+        std::vector<const char*> words;
+        std::string error;
+    } cases[] = {
+        {{"--cpu", "\x1b]0;owned\x07\x1b[2J"}, "--cpu: '\\x1B]0;owned\\x07\\x1B[2J' is not 8086, 286 or 386"},
+        {{"--video", "vga\nega\r"}, "--video: 'vga\\x0Aega\\x0D' is not vga or ega"},
+        {{"--bus", long_value.c_str()}, "--bus: '" + cut + "' is not isa16, isa8 or fast"},
+        {{long_value.c_str()}, "unexpected argument '" + cut + "': the program takes none"},
+        {{long_option.c_str()}, "unrecognized option '--" + std::string(78, 'x') + "...(100002 bytes)'"},
+        {{"--keys", "esc\x7f@1"}, "--keys: 'esc\\x7F@1': unknown key 'esc\\x7F'"},
+        {{"--keys", "esc@1,,"}, "--keys: empty item in 'esc@1,,'"},
+        {{"--keys", long_time.c_str()},
+         "--keys: 'esc@" + std::string(76, 'x') + "...(100004 bytes)': '" + cut + "' is not a time in seconds"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse(c.words).error, c.error);
+}
+
 }  // namespace

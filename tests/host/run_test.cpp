@@ -111,6 +111,7 @@ TEST_F(whole_runs, faults_of_the_machine_give_status_2_and_one_line) {
     } cases[] = {
         {{"--headless", "--record", "/nonexistent/dir/run.gif"}, "cannot write /nonexistent/dir/run.gif"},
         {{"--headless", "--dir", "/nonexistent/dir"}, "--dir /nonexistent/dir: not a directory"},
+        {{"--headless", "--dir", "/nonexistent\n/dir"}, "--dir /nonexistent\\x0A/dir: not a directory"},
     };
     for (const auto& c : cases) {
         outcome result = run(c.words);

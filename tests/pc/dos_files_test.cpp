@@ -1,7 +1,11 @@
 // The DOS file services on a host directory: handles, names, access, the
 // error codes DOS gives for missing, read-only and closed files, the
-// count-0 write and the seek results in DX:AX.
+// count-0 write and the seek results in DX:AX; and the host's own hazards:
+// FIFOs and devices, files the host will not let us write, and symbolic
+// links that lead out of the directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -228,6 +232,92 @@ TEST_F(dos_files_test, missing_current_directory_is_path_not_found) {
     expect_error(hw::dos_open("Crystal.FNT", 0x00), path_not_found, "open");
     expect_error(hw::dos_create("new.dat", 0), path_not_found, "create");
     m->make_current();
+}
+
+TEST_F(dos_files_test, only_regular_files_are_files) {
+    // A FIFO would never see its end once opened read/write, and opening it
+    // for reading alone waits for a writer; neither may happen.
+    ASSERT_EQ(mkfifo((directory / "pipe.fnt").c_str(), 0666), 0);
+    fs::create_symlink("/dev/null", directory / "null.fnt");
+    for (const char* name : {"pipe.fnt", "null.fnt"}) {
+        for (uint8_t access : {0x00, 0x01, 0x02})
+            expect_error(hw::dos_open(name, access), access_denied, std::string(name) + " open " + std::to_string(access));
+        expect_error(hw::dos_create(name, 0), access_denied, std::string(name) + " create");
+    }
+    EXPECT_TRUE(fs::is_fifo(directory / "pipe.fnt"));
+}
+
+TEST_F(dos_files_test, symbolic_links_lead_nowhere) {
+    const fs::path outside = directory.string() + "_outside";
+    fs::create_directory(outside);
+    std::ofstream(outside / "secret.txt") << "secret";
+    fs::create_symlink(outside / "secret.txt", directory / "linked.txt");
+    fs::create_symlink(outside, directory / "Out");
+    fs::create_symlink(outside / "made.txt", directory / "dangling.txt");
+    fs::create_symlink("Crystal.FNT", directory / "alias.fnt");  // inside, but a link all the same
+
+    const struct {
+        const char* name;
+        uint16_t error;
+    } refused[] = {
+        {"linked.txt", access_denied},
+        {"dangling.txt", access_denied},
+        {"alias.fnt", access_denied},
+        {"Out", access_denied},
+        {"Out\\secret.txt", path_not_found},
+        {"out/made.txt", path_not_found},
+    };
+    for (const auto& c : refused) {
+        for (uint8_t access : {0x00, 0x02})
+            expect_error(hw::dos_open(c.name, access), c.error, std::string(c.name) + " open " + std::to_string(access));
+        expect_error(hw::dos_create(c.name, 0), c.error, std::string(c.name) + " create");
+    }
+    std::ifstream in(outside / "secret.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "secret");  // not truncated
+    EXPECT_FALSE(fs::exists(outside / "made.txt"));
+    fs::remove_all(outside);
+}
+
+// Runs with the effective user "nobody" until destroyed (root only), so that
+// the host refuses what root would be allowed.
+class as_nobody {
+public:
+    as_nobody() : ok_(seteuid(65534) == 0) {}
+    ~as_nobody() {
+        if (ok_) {
+            EXPECT_EQ(seteuid(0), 0);
+        }
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_;
+};
+
+TEST_F(dos_files_test, a_file_the_host_will_not_let_us_write_opens_for_reading) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to be another user than the file's owner";
+    // Owned by root, mode 0644: its owner may write it, so DOS sees no
+    // read-only attribute, but "nobody" may only read it.
+    fs::permissions(directory, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+    write_host("shared.fnt", "shared");
+    fs::permissions(directory / "shared.fnt", fs::perms::owner_read | fs::perms::owner_write |
+                                                  fs::perms::group_read | fs::perms::others_read);
+    as_nobody nobody;
+    ASSERT_TRUE(nobody.ok());
+    const hw::dos_result r = hw::dos_open("SHARED.FNT", 0x02);
+    ASSERT_FALSE(r.carry) << "error " << r.ax;
+    char buffer[8] = {};
+    EXPECT_EQ(hw::dos_read(r.ax, buffer, 8).ax, 6);
+    EXPECT_STREQ(buffer, "shared");
+    EXPECT_EQ(hw::dos_seek(r.ax, 0, 0, 0).ax, 0);
+    expect_error(hw::dos_write(r.ax, "x", 1), access_denied, "write");
+    expect_error(hw::dos_write(r.ax, "", 0), access_denied, "truncate");
+    EXPECT_FALSE(hw::dos_close(r.ax).carry);
+    expect_error(hw::dos_create("SHARED.FNT", 0), access_denied, "create");
+    // The read-only attribute keeps its DOS meaning.
+    expect_error(hw::dos_open("LOCKED.DAT", 0x02), access_denied, "read-only attribute");
+    EXPECT_EQ(read_host("shared.fnt"), "shared");
 }
 
 }  // namespace
