@@ -17,7 +17,7 @@
 #   add_dosbox_test(NAME x_in_dosbox PROGRAM X SHOTS 5 KEYS Escape@5.5)
 # The run's files (shots, logs, the program's directory) stay in
 # <build>/.../<test>.run. Times count from the program's start.
-set(DOSBOX_TEST_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/dosbox_test.sh CACHE INTERNAL "the DOSBox test runner")
+set(DOSBOX_TEST_SCRIPT ${PROJECT_SOURCE_DIR}/tests/dos/dosbox_test.sh CACHE INTERNAL "the DOSBox test runner")
 
 function(add_dosbox_test)
     cmake_parse_arguments(PARSE_ARGV 0 T "STDOUT;DOSBOX_DEFAULTS" "NAME;PROGRAM;SECONDS;MACHINE;CORE;EXPECT_STATUS"
