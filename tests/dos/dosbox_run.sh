@@ -272,13 +272,19 @@ press() {
 videos() { ls -1tr "$work/capture" | grep '[.]avi$' | sed "s|^|$work/capture/|" || true; }
 screenshots() { find "$work/capture" -maxdepth 1 -name '*.png' | wc -l; }
 
-if [ "$capture" -eq 1 ]; then
-    deadline=$(( $(now_ms) + 20000 ))
-    until [ -f "$work/d/PAUSED.TXT" ]; do
-        running || fail "DOSBox ended before the pause (see $work/dosbox.log)"
-        [ "$(now_ms)" -lt "$deadline" ] || fail "the batch file did not reach its pause within 20 s"
+# Waits up to 20 s for the batch file to leave its marker FILE on drive D:;
+# WHAT names the point it marks, for the messages.
+wait_for_marker() {
+    local deadline=$(( $(now_ms) + 20000 ))
+    until [ -f "$work/d/$1" ]; do
+        running || fail "DOSBox ended before $2 (see $work/dosbox.log)"
+        [ "$(now_ms)" -lt "$deadline" ] || fail "$2 did not come within 20 s (see $work/dosbox.log)"
         sleep 0.05
     done
+}
+
+if [ "$capture" -eq 1 ]; then
+    wait_for_marker PAUSED.TXT "the batch file's pause"
     find_window
     # DOSBox's Ctrl+Alt+F5. Sent as ctrl+alt+F5, xdotool's combination never
     # reaches DOSBox under Xvfb's keymap; Meta_L lies on the same key as Alt_L
@@ -292,12 +298,7 @@ if [ "$capture" -eq 1 ]; then
     press space
 fi
 
-deadline=$(( $(now_ms) + 20000 ))
-until [ -f "$work/d/STARTED.TXT" ]; do
-    running || fail "DOSBox ended before the program started (see $work/dosbox.log)"
-    [ "$(now_ms)" -lt "$deadline" ] || fail "the program did not start within 20 s (see $work/dosbox.log)"
-    sleep 0.05
-done
+wait_for_marker STARTED.TXT "the program's start"
 start=$(now_ms)
 
 # A program that has already ended, or a run without keys or shots, needs no
