@@ -13,7 +13,7 @@
 #include "CREDITS_heap.h"
 #include "host/options.h"
 #include "hw/pc/machine.h"
-#include "hw/runtime.h"
+#include "hw/pc/program_image.h"
 
 extern "C" int program_main();
 
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
 
     const std::clock_t cpu_start = std::clock();
     const auto wall_start = std::chrono::steady_clock::now();
-    int status = pc::run_program(m, [] { rt::start_program(program_main); });
+    int status = pc::start_program(m, program_main);
     const double wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
     const double cpu_s = double(std::clock() - cpu_start) / CLOCKS_PER_SEC;
 

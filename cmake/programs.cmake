@@ -1,28 +1,53 @@
-# Building one program for the Linux target: its sources (the system's own
-# modules and the run-time frame) become a static library whose operator
-# new/delete and main are renamed, so that the program allocates from its own
-# emulated heap and its main can be called by the machine, while the host's
-# own C++ keeps the ordinary allocator.
+# Building a program for the Linux target: its sources (the system's own
+# modules or a test's, with the run-time frame) become an archive whose
+# writable data, allocator and main are prepared for the emulated PC by
+# program_archive.cmake.
+#
+#   add_program_library(NAME SOURCES...
+#                       [HEAP emulated|host|host_tracked]  default emulated
+#                       [COMPILE_OPTIONS options...]       default PROGRAM_COMPILE_OPTIONS
+#                       [MACHINE target])                  default pc
+# makes the imported archive target NAME, which links MACHINE after itself.
+# HEAP emulated: the program allocates from its emulated heap. HEAP host:
+# from the host's heap, where sanitizers guard every block (the fuzz
+# drivers); host_tracked: through host_heap_new and its kin, which the
+# harness provides.
 set(PROGRAM_COMPILE_OPTIONS -fno-exceptions -fno-rtti -fno-threadsafe-statics)
 
 function(add_program_library name)
-    add_library(${name}_raw STATIC ${ARGN} ${PROJECT_SOURCE_DIR}/hw/runtime.cpp)
-    target_include_directories(${name}_raw PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src)
-    target_compile_options(${name}_raw PRIVATE ${PROGRAM_COMPILE_OPTIONS})
-    set(renamed ${CMAKE_CURRENT_BINARY_DIR}/lib${name}_program.a)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "HEAP;MACHINE" "SOURCES;COMPILE_OPTIONS")
+    set(root ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/..)
+    cmake_path(NORMAL_PATH root)
+    if(NOT arg_HEAP)
+        set(arg_HEAP emulated)
+    endif()
+    if(NOT DEFINED arg_COMPILE_OPTIONS)
+        set(arg_COMPILE_OPTIONS ${PROGRAM_COMPILE_OPTIONS})
+    endif()
+    if(NOT arg_MACHINE)
+        set(arg_MACHINE pc)
+    endif()
+
+    add_library(${name}_raw STATIC ${arg_SOURCES} ${root}/hw/runtime.cpp)
+    target_include_directories(${name}_raw PUBLIC ${root} ${root}/src)
+    target_compile_options(${name}_raw PRIVATE ${arg_COMPILE_OPTIONS})
+    set(archive ${CMAKE_CURRENT_BINARY_DIR}/lib${name}_program.a)
+    set(symbols ${root}/hw/pc/program_symbols.txt)
+    set(script ${root}/cmake/program_archive.cmake)
     add_custom_command(
-        OUTPUT ${renamed}
-        COMMAND ${CMAKE_OBJCOPY} --redefine-syms=${PROJECT_SOURCE_DIR}/hw/pc/program_symbols.txt
-                $<TARGET_FILE:${name}_raw> ${renamed}
-        DEPENDS ${name}_raw ${PROJECT_SOURCE_DIR}/hw/pc/program_symbols.txt
-        COMMENT "Renaming the program's allocator and main in ${name}")
-    add_custom_target(${name}_renamed DEPENDS ${renamed})
-    # An imported archive that names pc as its own dependency, so that pc
-    # always follows it on a link line, whatever else links pc first.
+        OUTPUT ${archive}
+        COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${CMAKE_OBJCOPY} -DOBJDUMP=${CMAKE_OBJDUMP} -DSYMBOLS=${symbols}
+                -DHEAP=${arg_HEAP} -DINPUT=$<TARGET_FILE:${name}_raw> -DOUTPUT=${archive} -P ${script}
+        DEPENDS ${name}_raw ${symbols} ${script}
+        COMMENT "Preparing ${name} for the emulated PC")
+    add_custom_target(${name}_archive DEPENDS ${archive})
+    # An imported archive that names the machine as its own dependency, so
+    # that the machine always follows it on a link line, whatever else links
+    # the machine first.
     add_library(${name} STATIC IMPORTED GLOBAL)
     set_target_properties(${name} PROPERTIES
-        IMPORTED_LOCATION ${renamed}
-        INTERFACE_INCLUDE_DIRECTORIES "${PROJECT_SOURCE_DIR};${PROJECT_SOURCE_DIR}/src"
-        INTERFACE_LINK_LIBRARIES pc)
-    add_dependencies(${name} ${name}_renamed)
+        IMPORTED_LOCATION ${archive}
+        INTERFACE_INCLUDE_DIRECTORIES "${root};${root}/src"
+        INTERFACE_LINK_LIBRARIES ${arg_MACHINE})
+    add_dependencies(${name} ${name}_archive)
 endfunction()

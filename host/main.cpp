@@ -1,6 +1,5 @@
 // The Linux program: the credits on the emulated PC.
 #include "host/runner.h"
-#include "hw/runtime.h"
 
 // Where the DOS program's heap starts, generated with the DOS build.
 #include "CREDITS_heap.h"
@@ -8,5 +7,5 @@
 extern "C" int program_main();
 
 int main(int argc, char** argv) {
-    return host::run_command_line(argc, argv, [] { rt::start_program(program_main); }, CREDITS_HEAP_START);
+    return host::run_command_line(argc, argv, program_main, CREDITS_HEAP_START);
 }

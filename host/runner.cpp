@@ -13,6 +13,7 @@
 #include "host/seconds.h"
 #include "host/shots.h"
 #include "host/window.h"
+#include "hw/pc/program_image.h"
 
 namespace host {
 
@@ -69,7 +70,7 @@ bool is_directory(const std::string& path) {
 
 }  // namespace
 
-int run(const options& o, const std::function<void()>& program) {
+int run(const options& o, int (*main_function)()) {
     if (!is_directory(o.machine.directory)) {
         report("--dir " + printable(o.machine.directory) + ": not a directory");
         return status_machine_error;
@@ -143,7 +144,7 @@ int run(const options& o, const std::function<void()>& program) {
     clock.start();
     int status = 0;
     try {
-        status = pc::run_program(machine, program);
+        status = pc::start_program(machine, main_function);
     } catch (const pc::machine_error& fault) {
         report(std::string("machine error: ") + fault.what());
         status = status_machine_error;
@@ -164,7 +165,7 @@ int run(const options& o, const std::function<void()>& program) {
     return status;
 }
 
-int run_command_line(int argc, const char* const* argv, const std::function<void()>& program,
+int run_command_line(int argc, const char* const* argv, int (*main_function)(),
                      uint32_t heap_start) {
     parse_result parsed = parse_options(argc, argv, heap_start);
     if (!parsed.error.empty()) {
@@ -186,7 +187,7 @@ int run_command_line(int argc, const char* const* argv, const std::function<void
         search = font_search_path();
         o.machine.directory = font_directory(search);
     }
-    int status = run(o, program);
+    int status = run(o, main_function);
     // The program's own message names the font; say where it was looked for.
     std::string font = o.machine.directory + "/" + font_file_name;
     if (status == 1 && !o.directory_given && access(font.c_str(), R_OK) != 0) {

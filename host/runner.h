@@ -4,7 +4,6 @@
 #define HOST_RUNNER_H
 
 #include <cstdint>
-#include <functional>
 
 #include "host/options.h"
 
@@ -14,14 +13,14 @@ namespace host {
 constexpr int status_machine_error = 2;
 constexpr int status_powered_off = 3;
 
-// Runs `program` (normally rt::start_program(program_main)) on the machine
-// `o` describes and returns the exit status.
-int run(const options& o, const std::function<void()>& program);
+// Starts the program whose main is `main_function` on the machine `o`
+// describes and returns the exit status.
+int run(const options& o, int (*main_function)());
 
 // The whole command line: --help, a bad option (one line on stderr, status
 // 2) or the run. `heap_start` is where the DOS program's heap starts in its
 // memory.
-int run_command_line(int argc, const char* const* argv, const std::function<void()>& program,
+int run_command_line(int argc, const char* const* argv, int (*main_function)(),
                      uint32_t heap_start);
 
 }  // namespace host

@@ -8,5 +8,5 @@ set(SYSTEM_SOURCES
     font/font.cpp font/fontx.cpp
     bitmap/bitmap.cpp bitmap/bitmapx.cpp
     sinbobs/sinbobs.cpp sinbobs/sinbobsx.cpp
-    credits/credits.cpp credits/creditsx.cpp credits/text.cpp)
+    credits/credits.cpp credits/creditsx.cpp credits/text.cpp credits/ball.cpp)
 list(TRANSFORM SYSTEM_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -8,7 +8,7 @@
 
 #include "font/font.h"
 #include "hw/pc/machine.h"
-#include "hw/runtime.h"
+#include "hw/pc/program_image.h"
 #include "std/std.h"
 
 namespace fonttools {
@@ -84,7 +84,7 @@ bool run(int (*program_main)(), const std::string& path, font_image& image, std:
     current_job = job{name.c_str(), &image};
     int status;
     try {
-        status = pc::run_program(machine, [program_main] { rt::start_program(program_main); });
+        status = pc::start_program(machine, program_main);
     } catch (const std::exception& e) {
         error = "Font file " + path + ": the emulated PC stopped: " + e.what();
         return false;

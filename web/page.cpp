@@ -28,7 +28,7 @@
 #include "host/seconds.h"
 #include "host/options.h"
 #include "hw/pc/machine.h"
-#include "hw/runtime.h"
+#include "hw/pc/program_image.h"
 
 // The DOS program's heap, generated with the DOS build.
 #include "CREDITS_heap.h"
@@ -166,7 +166,7 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* keys, const char* seconds) {
     current_run = last_run.get();
     int status;
     try {
-        status = pc::run_program(machine, [] { rt::start_program(program_main); });
+        status = pc::start_program(machine, program_main);
     } catch (const pc::machine_error& fault) {
         say(std::string("machine error: ") + fault.what() + "\n");
         status = status_machine_error;

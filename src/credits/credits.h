@@ -8,7 +8,7 @@
 #include "palette/palettex.h"
 #include "std/types.h"
 
-extern char lpszText[];                          // the credits text, NUL-terminated
+extern const char lpszText[];                    // the credits text, NUL-terminated
 extern const palette_index lpBall_Palette[256];  // the colours of the sequence
 extern BYTE lpBall_Bitmap[4 + 9 * 9];            // the ball image, 9 x 9
 

@@ -25,7 +25,7 @@
 #include "AGREE_heap.h"
 #include "host/options.h"
 #include "hw/pc/machine.h"
-#include "hw/runtime.h"
+#include "hw/pc/program_image.h"
 #include "screenshot.h"
 
 extern "C" int program_main();
@@ -200,7 +200,7 @@ int main(int argc, char** argv)
     });
     m.key_at(2'000'000'000ull, 0x01);
     m.key_at(2'050'000'000ull, 0x81);
-    int status = pc::run_program(m, [] { rt::start_program(program_main); });
+    int status = pc::start_program(m, program_main);
     if (status != 0) {
         std::printf("the agreement program ended with status %d on the emulated PC, not 0\n", status);
         return 1;

@@ -15,7 +15,7 @@
 #include "CREDITS_heap.h"
 #include "host/options.h"
 #include "hw/pc/machine.h"
-#include "hw/runtime.h"
+#include "hw/pc/program_image.h"
 #include "screenshot.h"
 
 extern "C" int program_main();
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
             best_time = p.time_ns;
         }
     });
-    int status = pc::run_program(machine, [] { rt::start_program(program_main); });
+    int status = pc::start_program(machine, program_main);
     if (status != 3) {
         std::printf("the credits ended with status %d on the emulated PC before %.1f s\n", status, seconds);
         return 1;

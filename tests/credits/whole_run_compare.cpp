@@ -24,7 +24,7 @@
 #include "capture.h"
 #include "host/options.h"
 #include "hw/pc/machine.h"
-#include "hw/runtime.h"
+#include "hw/pc/program_image.h"
 
 extern "C" int program_main();
 
@@ -55,7 +55,7 @@ std::vector<shown> emulated_run(const std::string& directory) {
         pictures.push_back({std::vector<uint8_t>(p.pixels, p.pixels + pixel_count),
                             std::vector<uint8_t>(p.dac, p.dac + sizeof p.dac)});
     });
-    pc::run_program(m, [] { rt::start_program(program_main); });
+    pc::start_program(m, program_main);
     return pictures;
 }
 

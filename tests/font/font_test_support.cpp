@@ -6,7 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "hw/runtime.h"
+#include "hw/pc/program_image.h"
 
 namespace font_test {
 namespace {
@@ -66,7 +66,7 @@ program_machine::program_machine(const std::string& directory, uint32_t memory_b
 
 int program_machine::run_as_program(const std::function<void()>& body) {
     program_body = &body;
-    return pc::run_program(machine, [] { rt::start_program(run_program_body); });
+    return pc::start_program(machine, run_program_body);
 }
 
 }  // namespace font_test

@@ -1,170 +1,17 @@
-// The credits on the headless emulated PC, checked picture by picture
-// against a model of the scroll: after frame f the bottom screen line shows
-// row f of the "tape" (every text line's glyph rows one after the other),
-// the line above it row f - 1, and so on; in the low four bits of each pixel
-// lie the 25 balls at the positions of frame f, each ball drawn at (x, y)
-// shown from screen line y - 2.
-#include "program_test_support.h"
+// The credits with their built-in text on the headless emulated PC, checked
+// picture by picture against the model (credits_model.h); the keys, the
+// text's layout, the colour table and the row routines.
+#include "credits_model.h"
 
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "credits/credits.h"
-#include "font/font.h"
 #include "std/ports.h"
 #include "vga/vga.h"
 
 namespace {
-
-const int width = pc::picture::width;
-const int height = pc::picture::height;
-
-struct shown {
-    uint16_t display_start;
-    std::vector<uint8_t> pixels;
-};
-
-// Puts another text in place of the built-in one for one test.
-class text_swap {
-public:
-    explicit text_swap(const std::string& text) : saved_(lpszText, lpszText + 1033) {
-        EXPECT_LT(text.size(), saved_.size());
-        std::memcpy(lpszText, text.c_str(), text.size() + 1);
-    }
-    ~text_swap() { std::memcpy(lpszText, saved_.data(), saved_.size()); }
-
-private:
-    std::vector<char> saved_;
-};
-
-// The ball, 9 x 9; 0 is transparent.
-const uint8_t ball[9][9] = {
-    {0, 0, 0, 6, 7, 8, 0, 0, 0},     {0, 4, 6, 8, 10, 10, 10, 8, 0}, {0, 5, 7, 10, 12, 13, 12, 10, 0},
-    {2, 5, 8, 10, 13, 15, 13, 10, 8}, {2, 5, 7, 10, 12, 13, 12, 10, 7}, {1, 4, 6, 8, 10, 10, 10, 8, 6},
-    {0, 2, 4, 6, 7, 8, 7, 6, 0},     {0, 1, 2, 4, 5, 5, 5, 4, 0},     {0, 0, 0, 1, 2, 2, 0, 0, 0},
-};
-
-// 16384 * sin(degrees), pi at single precision, truncated toward zero.
-long sine(long degrees) {
-    const double pi = static_cast<float>(3.14159265358979323846);
-    return static_cast<long>(16384.0 * std::sin(static_cast<double>(degrees % 360) * pi / 180.0));
-}
-
-// origin + (sin a + sin b) * swing / 16384, rounded down.
-int wave(int origin, long a, long b, int swing) {
-    return origin + static_cast<int>(std::floor(static_cast<double>((sine(a) + sine(b)) * swing) / 16384.0));
-}
-
-// The low four bits of the picture after frame f: ball k at angles 24k + m,
-// 16k + 3m for x and 24k + 6m, 8k + 4m for y (degrees), m = f - 1 steps from
-// the start, about (155, 95) with swings 55 and 45; later balls on top.
-std::vector<uint8_t> ball_layer(long f) {
-    std::vector<uint8_t> layer(320 * 200, 0);
-    long m = f - 1;
-    for (long k = 0; k < 25; ++k) {
-        int x = wave(155, 24 * k + m, 16 * k + 3 * m, 55);
-        int y = wave(95, 24 * k + 6 * m, 8 * k + 4 * m, 45);
-        for (int row = 0; row < 9; ++row)
-            for (int column = 0; column < 9; ++column)
-                if (ball[row][column]) layer[(y + row - 2) * 320 + x + column] = ball[row][column];
-    }
-    return layer;
-}
-
-std::vector<std::string> lines_of(const char* text) {
-    std::vector<std::string> lines;
-    for (const char* p = text; *p;) {
-        const char* end = std::strchr(p, '\r');
-        lines.emplace_back(p, end);
-        p = end + 2;
-    }
-    return lines;
-}
-
-class credits_test : public program_test {
-protected:
-    credits_test() { install_default_font(); }
-
-    // Runs the whole program; one entry per distinct display start, in order:
-    // entry 0 is the set-up, entry f the picture after frame f. The last
-    // frame is never shown (the program clears page 0 and ends before the
-    // next vertical sync), so a run of N frames leaves N entries: the
-    // pictures of frames 1 to N - 1 are there because frame N waited for
-    // two more syncs.
-    int run_and_watch(uint64_t power_off_ns = 0) {
-        pc::machine_options options;
-        options.power_off_ns = power_off_ns;
-        options.memory_bytes = machine->options().memory_bytes;
-        boot(options);
-        machine->add_sink([this](const pc::picture& picture) {
-            uint16_t start = machine->vga.display_start;
-            if (!frames.empty() && frames.back().display_start == start) return;
-            frames.push_back({start, std::vector<uint8_t>(picture.pixels, picture.pixels + width * height)});
-        });
-        return run_credits_program();
-    }
-
-    // Forgets the cleared page 0 shown from row 0 after the last frame, there
-    // when a vertical sync falls within main's final clear.
-    void drop_final_blank() {
-        if (frames.size() > 1 && frames.back().display_start == 0) frames.pop_back();
-    }
-
-    // The glyph rows of each text line centred as the scroller centres them.
-    void build_tape(const std::vector<std::string>& lines) {
-        run([&] {
-            font Font("crystal.fnt");
-            Font.load();
-            font_height = Font.bFont_Height;
-            for (const std::string& line : lines) {
-                int x0 = static_cast<WORD>(320 - Font.string_width(line.c_str())) >> 1;
-                for (int row = 0; row < font_height; ++row) {
-                    std::vector<uint8_t> pixels(width, 0);
-                    int x = x0;
-                    for (char c : line) {
-                        int glyph = c - 32, w = Font.lpFont_Width[glyph];
-                        for (int col = 0; col < w; ++col, ++x)
-                            if (x < width) pixels[x] = Font.lpFont_Data[glyph][row * w + col];
-                    }
-                    tape.push_back(pixels);
-                }
-            }
-        });
-    }
-
-    // Text in the high four bits (the font's pixels have none in the low
-    // four), balls in the low four.
-    void expect_frame_matches_tape(size_t f) {
-        ASSERT_LT(f, frames.size());
-        const std::vector<uint8_t>& pixels = frames[f].pixels;
-        std::vector<uint8_t> balls = ball_layer(static_cast<long>(f));
-        for (int y = 0; y < height; ++y) {
-            long t = static_cast<long>(f) - (height - 1 - y);
-            for (int x = 0; x < width; ++x) {
-                uint8_t text = t >= 0 && t < static_cast<long>(tape.size()) ? tape[t][x] : 0;
-                ASSERT_EQ(text & 0x0F, 0) << "a font pixel with low bits";
-                uint8_t ball_shade = balls[y * width + x];
-                text_over_ball += text != 0 && ball_shade != 0;
-                ASSERT_EQ(pixels[y * width + x], text | ball_shade)
-                    << "frame " << f << " line " << y << " column " << x;
-            }
-        }
-    }
-
-    // Display start after frame f: page 1 for odd frames, page 0 for even,
-    // from page row D = f + 1 counted in 1..200.
-    static uint16_t display_start_after(size_t f) {
-        uint16_t page = f % 2 ? 0x8000 : 0x0000;
-        return static_cast<uint16_t>(page + ((f % 200) + 1) * 80);
-    }
-
-    std::vector<shown> frames;
-    std::vector<std::vector<uint8_t>> tape;
-    int font_height = 0;
-    long text_over_ball = 0;  // pixels checked where text lies over a ball
-};
 
 TEST_F(credits_test, the_first_frames_show_the_first_glyph_rows_at_the_bottom) {
     build_tape(lines_of(lpszText));
@@ -173,64 +20,6 @@ TEST_F(credits_test, the_first_frames_show_the_first_glyph_rows_at_the_bottom) {
     EXPECT_EQ(frames[1].display_start, 0x8000 + 2 * 80);
     expect_frame_matches_tape(1);  // glyph rows 0 and 1 on lines 198 and 199
     expect_frame_matches_tape(2);  // rows 0, 1, 2 on lines 197 to 199
-}
-
-TEST_F(credits_test, a_whole_ring_cycle_and_the_page_0_wrap_follow_the_model) {
-    std::string lines;
-    for (int i = 0; i < 30; ++i) lines += i % 4 == 3 ? "\r\n" : std::string(1 + i % 13, char('A' + i)) + "\r\n";
-    text_swap text(lines);
-    build_tape(lines_of(lpszText));
-    EXPECT_EQ(run_and_watch(), 0);
-    size_t frames_run = (lines_of(lpszText).size() - 1) * font_height;
-    ASSERT_GT(frames_run, 202u) << "the text must outlast one ring cycle";
-    ASSERT_EQ(frames.size(), frames_run);
-    for (size_t f = 1; f < frames_run; ++f) {
-        EXPECT_EQ(frames[f].display_start, display_start_after(f)) << "frame " << f;
-        expect_frame_matches_tape(f);
-    }
-    EXPECT_GT(text_over_ball, 0) << "some text passed over a ball";
-}
-
-TEST_F(credits_test, the_end_of_the_text_stops_the_loop_in_the_frame_that_fetches_the_last_line) {
-    text_swap text("ONE\r\nTWO\r\nTHREE\r\n");
-    build_tape(lines_of(lpszText));
-    EXPECT_EQ(run_and_watch(), 0);
-    size_t last = 2 * font_height;  // the frame that fetches line 3
-    drop_final_blank();
-    ASSERT_EQ(frames.size(), last);
-    expect_frame_matches_tape(last - 1);
-    for (uint32_t offset = 0; offset < 32000; ++offset) ASSERT_EQ(machine->vga.memory[offset], 0u);
-}
-
-TEST_F(credits_test, a_one_line_text_is_shown_in_full_once) {
-    text_swap text("SOLO\r\n");
-    build_tape({"SOLO", "SOLO"});
-    EXPECT_EQ(run_and_watch(), 0);
-    size_t last = font_height;  // the same line fetched again
-    ASSERT_EQ(frames.size(), last);
-    expect_frame_matches_tape(last - 1);
-}
-
-TEST_F(credits_test, a_font_of_height_1_fetches_a_line_every_frame) {
-    // Height 1; every glyph 2 pixels wide: colour A0h then 0.
-    std::string file(1, '\x01');
-    file += std::string(95, '\x02');
-    for (int g = 0; g < 95; ++g) file += std::string("\x01\xA0\x00", 3);
-    write_file("crystal.fnt", file);
-    text_swap text("A\r\nBB\r\nCCC\r\n\r\nD\r\n");
-    EXPECT_EQ(run_and_watch(), 0);
-    ASSERT_EQ(frames.size(), 4u) << "the frame that fetches the fifth line is the last";
-    // After frame 3: lines "A", "BB", "CCC", "" on lines 196..199.
-    const std::vector<uint8_t>& pixels = frames[3].pixels;
-    const char* rows[] = {"A", "BB", "CCC", ""};
-    for (int i = 0; i < 4; ++i) {
-        int y = 196 + i, n = static_cast<int>(std::strlen(rows[i]));
-        int x0 = (320 - 2 * n) / 2;
-        for (int x = 0; x < width; ++x) {
-            bool lit = x >= x0 && x < x0 + 2 * n && (x - x0) % 2 == 0;
-            ASSERT_EQ(pixels[y * width + x], lit ? 0xA0 : 0) << "line " << y << " column " << x;
-        }
-    }
 }
 
 // Keys at times measured from the picture after frame 1 (T1), in frame

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "hw/hw.h"
-#include "hw/runtime.h"
+#include "hw/pc/program_image.h"
 #include "std/stdx.h"
 #include "vga/vga.h"
 
@@ -32,7 +32,7 @@ void program_test::boot(pc::machine_options options) {
 int program_test::run(const std::function<void()>& body) { return pc::run_program(*machine, body); }
 
 int program_test::run_credits_program() {
-    return pc::run_program(*machine, [] { rt::start_program(program_main); });
+    return pc::start_program(*machine, program_main);
 }
 
 void program_test::idle_until(uint64_t time_ns) {

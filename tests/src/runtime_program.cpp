@@ -4,6 +4,7 @@
 char szTrace[256];
 int iTrace_Length;
 int iExit_Status_Of_Main = 5;
+const char* lpszMain = "main ";  // a pointer, relocated when the host loads
 bool blExit_Again;
 
 void trace(const char* szWhat) {
@@ -26,9 +27,20 @@ RT_EXIT_ROUTINE(exit_10, 10);
 RT_EXIT_ROUTINE(exit_200, 200);
 RT_EXIT_ROUTINE(exit_64, 64);
 
-int main() {
-    trace("main ");
-    return iExit_Status_Of_Main;
+// main changes its data on the way, so that a second start shows whether
+// the data was put back.
+int run_main() {
+    trace(lpszMain);
+    lpszMain = "main again ";
+    return iExit_Status_Of_Main++;
+}
+
+int main() { return run_main(); }
+
+// The same program, whose last exit routine exits again.
+int main_exiting_again() {
+    blExit_Again = true;
+    return run_main();
 }
 
 // Allocations made the way the system makes them.

@@ -5,30 +5,42 @@
 #include <string>
 
 #include "hw/pc/machine.h"
+#include "hw/pc/program_image.h"
 #include "hw/runtime.h"
 
 extern "C" int program_main();
+int main_exiting_again();
 extern char szTrace[256];
 extern int iTrace_Length;
-extern bool blExit_Again;
 unsigned char* allocate_bytes(unsigned long size);
 void release_bytes(unsigned char* block);
 
 namespace {
 
+std::string trace() { return std::string(szTrace, iTrace_Length); }
+
 TEST(runtime, start_up_lowest_priority_first_exit_highest_first) {
     pc::machine machine;
-    iTrace_Length = 0;
-    blExit_Again = true;
-    int status = pc::run_program(machine, [] { rt::start_program(program_main); });
-    EXPECT_EQ(std::string(szTrace, iTrace_Length), "s10 s64 s200 main e200 ");
-    EXPECT_EQ(status, 9) << "an exit inside an exit routine ends the process with its status";
+    EXPECT_EQ(pc::start_program(machine, program_main), 5);
+    EXPECT_EQ(trace(), "s10 s64 s200 main e200 e64 e10 ");
+}
 
-    iTrace_Length = 0;
-    blExit_Again = false;
-    status = pc::run_program(machine, [] { rt::start_program(program_main); });
-    EXPECT_EQ(std::string(szTrace, iTrace_Length), "s10 s64 s200 main e200 e64 e10 ");
-    EXPECT_EQ(status, 5);
+TEST(runtime, an_exit_inside_an_exit_routine_ends_the_process_with_its_status) {
+    pc::machine machine;
+    EXPECT_EQ(pc::start_program(machine, main_exiting_again), 9);
+    EXPECT_EQ(trace(), "s10 s64 s200 main e200 ");
+}
+
+// As on DOS, where each start loads the program anew: the first run changed
+// an integer, a pointer, the trace and the flag, and none of it is seen by
+// the second.
+TEST(runtime, every_start_begins_with_the_data_as_linked_and_a_zeroed_bss) {
+    pc::machine machine;
+    ASSERT_GT(pc::program_data_bytes(), 0u);
+    ASSERT_GT(pc::program_bss_bytes(), 0u);
+    EXPECT_EQ(pc::start_program(machine, main_exiting_again), 9);
+    EXPECT_EQ(pc::start_program(machine, program_main), 5);
+    EXPECT_EQ(trace(), "s10 s64 s200 main e200 e64 e10 ");
 }
 
 int handler_calls;
