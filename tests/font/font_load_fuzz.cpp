@@ -27,6 +27,10 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 namespace {
 
 using font_test::bytes;
+
+// The program allocates from the host's heap here, so the machine's own
+// heap goes unused: a small one spares zeroing a megabyte for every input.
+const uint32_t unused_heap_bytes = 4096;
 using font_test::load_outcome;
 
 const int glyph_count = 95;
@@ -139,7 +143,7 @@ int main(int argc, char** argv) {
     for (long n = 0; n < count; ++n) {
         bytes file = inputs.next();
         load_outcome expected = font_test::reference_load(file);
-        font_test::program_machine pc(directory.path());
+        font_test::program_machine pc(directory.path(), unused_heap_bytes);
         load_outcome actual = font_test::module_load(pc, directory, file);
         if (actual.status == 0) ++loaded;
         else ++refused_count;
