@@ -38,7 +38,7 @@ function(add_program_library name)
         OUTPUT ${archive}
         COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${CMAKE_OBJCOPY} -DOBJDUMP=${CMAKE_OBJDUMP} -DSYMBOLS=${symbols}
                 -DHEAP=${arg_HEAP} -DINPUT=$<TARGET_FILE:${name}_raw> -DOUTPUT=${archive} -P ${script}
-        DEPENDS ${name}_raw ${symbols} ${script}
+        DEPENDS ${name}_raw ${symbols} ${script} ${root}/cmake/program_symbols.cmake
         COMMENT "Preparing ${name} for the emulated PC")
     add_custom_target(${name}_archive DEPENDS ${archive})
     # An imported archive that names the machine as its own dependency, so

@@ -145,6 +145,12 @@ extern "C" {
 // `keys` is a key script and `seconds` a power-off time, both as the Linux
 // program's --keys and --seconds take them ("" for none).
 EMSCRIPTEN_KEEPALIVE int web_run(const char* keys, const char* seconds) {
+    // Without the section a start again would see what the last run left
+    // in the program's globals (web/program_ir.cmake gathers them).
+    if (pc::program_data_bytes() == 0) {
+        say("machine error: the program's data is not where a start can put it back\n");
+        return status_machine_error;
+    }
     pc::machine_options options;
     options.memory_bytes = host::dosbox_memory_bytes;
     options.heap_start = CREDITS_HEAP_START;

@@ -88,7 +88,25 @@ const ended = "document.body.dataset.state === 'ended'";
 const drawn = "document.body.dataset.pictures > 20";
 const shown = (id) => `document.getElementById('${id}').textContent`;
 
-// The canvas at `seconds` against the Linux program's shot at that time.
+// The canvas against a shot of the Linux program.
+function checkCanvas(actual, expected, what) {
+    let wrong = 0, first = '';
+    let colours = new Set();
+    for (let i = 0; i < expected.width * expected.height; ++i) {
+        const index = expected.indices[i];
+        colours.add(index);
+        for (let c = 0; c < 3; ++c) {
+            if (actual.rgba[4 * i + c] === expected.palette[3 * index + c] && actual.rgba[4 * i + 3] === 255) continue;
+            if (!wrong++) first = ` first at (${i % expected.width}, ${Math.floor(i / expected.width)})`;
+            break;
+        }
+    }
+    check(actual.width === expected.width && actual.height === expected.height && wrong === 0,
+          `${what} (${colours.size} colours; ${wrong} pixels differ${first})`);
+}
+
+// The canvas at `seconds` against the Linux program's shot at that time, on
+// the first start and on a start again.
 async function pictureAt(browser, seconds) {
     const shot = path.join(work, `shot-${seconds}.png`);
     const linux = spawnSync(credits, ['--headless', '--dir', path.dirname(crystalFont), '--seconds', seconds,
@@ -102,21 +120,12 @@ async function pictureAt(browser, seconds) {
     const wall = (Date.now() - started) / 1000;
     check(wall >= Number(seconds), `virtual time kept to the clock: ${seconds} s took ${wall.toFixed(2)} s`);
     check(await page.evaluate('document.body.dataset.status') === '3', `status 3 at ${seconds} s`);
+    checkCanvas(await canvasPixels(page), expected, `canvas at ${seconds} s equals --shot ${seconds}`);
 
-    const actual = await canvasPixels(page);
-    let wrong = 0, first = '';
-    let colours = new Set();
-    for (let i = 0; i < expected.width * expected.height; ++i) {
-        const index = expected.indices[i];
-        colours.add(index);
-        for (let c = 0; c < 3; ++c) {
-            if (actual.rgba[4 * i + c] === expected.palette[3 * index + c] && actual.rgba[4 * i + 3] === 255) continue;
-            if (!wrong++) first = ` first at (${i % expected.width}, ${Math.floor(i / expected.width)})`;
-            break;
-        }
-    }
-    check(actual.width === expected.width && actual.height === expected.height && wrong === 0,
-          `canvas at ${seconds} s equals --shot ${seconds} (${colours.size} colours; ${wrong} pixels differ${first})`);
+    await page.evaluate("document.getElementById('again').click()");
+    await page.waitFor("document.body.dataset.state === 'running'", 5);
+    if (check(await page.waitFor(ended, Number(seconds) + 60), `started again, the page powers off at ${seconds} s`))
+        checkCanvas(await canvasPixels(page), expected, `started again, the canvas at ${seconds} s is the same`);
     await page.close();
 }
 
