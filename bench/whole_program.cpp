@@ -33,7 +33,7 @@ namespace {
 using host_clock = std::chrono::steady_clock;
 
 struct process_cost {
-    double cpu_s = 0;    // user + system
+    double cpu_s = 0;  // user + system
     double wall_s = 0;
     int status = -1;
 };
@@ -139,12 +139,12 @@ void print_headless(const char* what, const std::vector<process_cost>& runs, dou
         wall.push_back(r.wall_s);
     }
     const double cpu_s = median(cpu);
-    std::printf("%-22s %7.3f s CPU  %6.0f x real time   (wall %.3f s; median of %zu)\n", what, cpu_s,
-                virtual_s / cpu_s, median(wall), runs.size());
+    std::printf("%-22s %7.3f s CPU  %6.0f x real time   (wall %.3f s; median of %zu)\n", what, cpu_s, virtual_s / cpu_s,
+                median(wall), runs.size());
 }
 
 struct window_share {
-    double program = 0;   // percent of one core
+    double program = 0;  // percent of one core
     double server = 0;
 };
 
@@ -161,8 +161,8 @@ pid_t start_xvfb(const std::string& xvfb, std::string& display) {
             close(pipe_fds[0]);
             if (std::FILE* null = std::fopen("/dev/null", "w")) dup2(fileno(null), STDERR_FILENO);
             const std::string name = ":" + std::to_string(number), fd = std::to_string(pipe_fds[1]);
-            execl(xvfb.c_str(), xvfb.c_str(), name.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
-                  "1280x1024x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+            execl(xvfb.c_str(), xvfb.c_str(), name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                  "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(pipe_fds[1]);
@@ -176,15 +176,15 @@ pid_t start_xvfb(const std::string& xvfb, std::string& display) {
             display = ":" + ready;
             return server;
         }
-        waitpid(server, nullptr, 0);   // that display was taken
+        waitpid(server, nullptr, 0);  // that display was taken
     }
     return -1;
 }
 
 // One run of the window under its own Xvfb: the CPU both use from 1 s after
 // the start for `measure_s` seconds.
-bool measure_window(const std::string& xvfb, const std::string& program, const std::string& dir,
-                    double measure_s, window_share& share) {
+bool measure_window(const std::string& xvfb, const std::string& program, const std::string& dir, double measure_s,
+                    window_share& share) {
     const host_clock::time_point server_started = host_clock::now();
     std::string display;
     const pid_t server = start_xvfb(xvfb, display);
@@ -284,9 +284,10 @@ int main(int argc, char** argv) {
             server_share.push_back(share.server);
             total.push_back(share.program + share.server);
         }
-        std::printf("window (default scale)  %5.1f %% of one core: program %.1f %% + X server %.1f %%"
-                    "   (%.0f s under Xvfb; median of %d)\n",
-                    median(total), median(program_share), median(server_share), window_seconds, window_runs);
+        std::printf(
+            "window (default scale)  %5.1f %% of one core: program %.1f %% + X server %.1f %%"
+            "   (%.0f s under Xvfb; median of %d)\n",
+            median(total), median(program_share), median(server_share), window_seconds, window_runs);
     }
     std::printf("load average after:  %s\n", load_average().c_str());
     return 0;

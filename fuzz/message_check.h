@@ -12,8 +12,7 @@ inline void check_message(const char* harness, const std::string& message) {
     bool readable = !message.empty() && message.size() <= longest;
     for (char c : message) readable = readable && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
     if (!readable) {
-        std::fprintf(stderr, "%s: the message is not one short printable line (%zu bytes)\n", harness,
-                     message.size());
+        std::fprintf(stderr, "%s: the message is not one short printable line (%zu bytes)\n", harness, message.size());
         std::abort();
     }
 }

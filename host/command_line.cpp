@@ -65,7 +65,7 @@ parsed_line parse(int argc, const char* const* argv, const std::vector<option_sp
         return nullptr;
     };
 
-    optind = 0;   // glibc: start afresh, as for a new argv
+    optind = 0;  // glibc: start afresh, as for a new argv
     opterr = 0;
     int argc_copy = static_cast<int>(words.size());
     char** args = word_pointers.data();
@@ -137,9 +137,7 @@ std::string options_help(const std::vector<option_spec>& specs) {
     return help_columns(rows);
 }
 
-std::string try_help(const std::string& program) {
-    return "Try '" + program + " --help' for more information.";
-}
+std::string try_help(const std::string& program) { return "Try '" + program + " --help' for more information."; }
 
 std::string version_line(const std::string& program) { return program + " " + CREDITS_VERSION; }
 

@@ -11,21 +11,21 @@
 namespace cli {
 
 struct option_spec {
-    const char* name;        // long name without "--"
-    char short_name;         // 0: none
-    const char* value;       // the value's placeholder in --help; nullptr: a flag
-    std::string help;        // may hold "\n": later lines are indented under the first
+    const char* name;   // long name without "--"
+    char short_name;    // 0: none
+    const char* value;  // the value's placeholder in --help; nullptr: a flag
+    std::string help;   // may hold "\n": later lines are indented under the first
 };
 
 struct given_option {
     const option_spec* spec;
-    std::string value;       // empty for a flag
+    std::string value;  // empty for a flag
 };
 
 struct parsed_line {
-    std::vector<given_option> options;   // in command-line order
-    std::vector<std::string> operands;   // the words that are no options, in order
-    std::string error;                   // the first fault, without the program name
+    std::vector<given_option> options;  // in command-line order
+    std::vector<std::string> operands;  // the words that are no options, in order
+    std::string error;                  // the first fault, without the program name
 };
 
 // Reads argv[1..argc-1]. Options may come before, between or after the

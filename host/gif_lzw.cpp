@@ -59,7 +59,7 @@ void gif_lzw_encoder::encode(const uint8_t* pixels, int stride, int width, int h
     out.push_back(bits_per_pixel);
     reset_table();
     put_code(clear_code);
-    int current = width > 0 && height > 0 ? pixels[0] : -1;   // the code of the string matched so far
+    int current = width > 0 && height > 0 ? pixels[0] : -1;  // the code of the string matched so far
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
         for (int x = y == 0 ? 1 : 0; x < width; ++x) {

@@ -22,21 +22,21 @@ public:
     void encode(const uint8_t* pixels, int stride, int width, int height, std::vector<uint8_t>& out);
 
 private:
-    static constexpr int code_limit = 4095;   // assigning this code clears the table instead
+    static constexpr int code_limit = 4095;  // assigning this code clears the table instead
 
     void reset_table();
     void put_code(int code);
     void put_byte(uint8_t byte);
     void end_data();
 
-    std::vector<uint16_t> next_;     // (code << 8 | byte) -> the code of that string, 0 = none
-    std::vector<uint32_t> key_of_;   // code -> its key in next_, to clear the table quickly
-    int next_code_ = 0;              // the code the next new string gets
+    std::vector<uint16_t> next_;    // (code << 8 | byte) -> the code of that string, 0 = none
+    std::vector<uint32_t> key_of_;  // code -> its key in next_, to clear the table quickly
+    int next_code_ = 0;             // the code the next new string gets
     int code_bits_ = 0;
-    int code_ceiling_ = 0;           // 1 << code_bits_
+    int code_ceiling_ = 0;  // 1 << code_bits_
     uint32_t bit_buffer_ = 0;
     int bit_count_ = 0;
-    uint8_t block_[256] = {};        // length byte and up to 255 data bytes
+    uint8_t block_[256] = {};  // length byte and up to 255 data bytes
     std::vector<uint8_t>* out_ = nullptr;
 };
 

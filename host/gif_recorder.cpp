@@ -17,7 +17,7 @@ namespace {
 
 constexpr int width = pc::picture::width;
 constexpr int height = pc::picture::height;
-constexpr uint32_t max_delay_cs = 65535;   // the 16-bit delay field
+constexpr uint32_t max_delay_cs = 65535;  // the 16-bit delay field
 
 // Rounded centiseconds of a time since the start of the file.
 uint64_t centiseconds(uint64_t ns) { return (ns + 5000000) / 10000000; }
@@ -131,9 +131,9 @@ void gif_recorder::add(const pc::picture& p) {
         begin(p);
         return;
     }
-    if (p.same_as_previous) return;   // the pending frame lasts longer
+    if (p.same_as_previous) return;  // the pending frame lasts longer
     rect area = changed_area(p);
-    if (area.width == 0) return;      // looks the same: the pending frame lasts longer
+    if (area.width == 0) return;  // looks the same: the pending frame lasts longer
     flush_pending(p.time_ns);
     *shown_ = p;
     pending_ = area;
@@ -184,7 +184,7 @@ void gif_recorder::write_frame(const rect& area, uint32_t delay_cs) {
         image_.push_back(static_cast<uint8_t>(field));
         image_.push_back(static_cast<uint8_t>(field >> 8));
     }
-    image_.push_back(local ? 0x80 | 7 : 0x00);   // a local table of 2^8 colours, or none
+    image_.push_back(local ? 0x80 | 7 : 0x00);  // a local table of 2^8 colours, or none
     if (local) image_.insert(image_.end(), rgb, rgb + sizeof rgb);
     lzw_.encode(shown_->pixels + area.y * width + area.x, width, area.width, area.height, image_);
     if (std::fwrite(image_.data(), 1, image_.size(), file_) != image_.size()) {

@@ -59,16 +59,16 @@ private:
     static int write_bytes(GifFileType* gif, const GifByteType* bytes, int length);
 
     GifFileType* gif_ = nullptr;
-    std::FILE* file_ = nullptr;              // what giflib and the image data are written to
+    std::FILE* file_ = nullptr;  // what giflib and the image data are written to
     gif_lzw_encoder lzw_;
-    std::vector<uint8_t> image_;             // one frame's image data, written at once
+    std::vector<uint8_t> image_;  // one frame's image data, written at once
     std::string path_;
-    std::string fault_;                      // the first write fault; writing stops there
-    std::unique_ptr<pc::picture> shown_;     // the latest distinct picture
-    rect pending_;                           // its area, written when its delay is known
-    uint64_t start_ns_ = 0;                  // time of the first picture: time 0 of the file
-    uint64_t pending_ns_ = 0;                // when the pending frame appeared
-    uint64_t written_cs_ = 0;                // sum of the delays written so far
+    std::string fault_;                   // the first write fault; writing stops there
+    std::unique_ptr<pc::picture> shown_;  // the latest distinct picture
+    rect pending_;                        // its area, written when its delay is known
+    uint64_t start_ns_ = 0;               // time of the first picture: time 0 of the file
+    uint64_t pending_ns_ = 0;             // when the pending frame appeared
+    uint64_t written_cs_ = 0;             // sum of the delays written so far
     uint64_t frames_ = 0;
     uint8_t global_rgb_[256 * 3] = {};
 };

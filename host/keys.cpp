@@ -19,6 +19,7 @@ struct key_entry {
     uint16_t usage;
     uint8_t make;
 };
+// clang-format off
 constexpr key_entry key_table[] = {
     {"esc", 0x29, 0x01},
     {"1", 0x1E, 0x02},
@@ -120,6 +121,7 @@ constexpr key_entry key_table[] = {
     {"f11", 0x44, 0x57},
     {"f12", 0x45, 0x58},
 };
+// clang-format on
 
 std::string lower(std::string_view text) {
     std::string result(text);
@@ -154,8 +156,8 @@ bool parse_key_script(std::string_view script, std::vector<key_event>& events, s
     std::size_t start = 0;
     while (true) {
         std::size_t comma = script.find(',', start);
-        std::string_view item = script.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                                      : comma - start);
+        std::string_view item =
+            script.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         std::string quoted = "'" + printable(item) + "'";
         std::size_t at = item.rfind('@');
         if (item.empty()) {

@@ -19,9 +19,7 @@ struct key_event {
     uint64_t time_ns;
     uint8_t scan_code;
 
-    bool operator==(const key_event& other) const {
-        return time_ns == other.time_ns && scan_code == other.scan_code;
-    }
+    bool operator==(const key_event& other) const { return time_ns == other.time_ns && scan_code == other.scan_code; }
 };
 
 // How long a key of the script is held when it is only named ("esc@2.5").

@@ -6,6 +6,4 @@
 
 extern "C" int program_main();
 
-int main(int argc, char** argv) {
-    return host::run_command_line(argc, argv, program_main, CREDITS_HEAP_START);
-}
+int main(int argc, char** argv) { return host::run_command_line(argc, argv, program_main, CREDITS_HEAP_START); }

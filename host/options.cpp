@@ -73,8 +73,7 @@ std::string apply(options& o, const std::string& name, const std::string& value)
         if (colon == std::string::npos) return bad + "is not SECONDS:FILE.png";
         shot_request shot;
         shot.path = value.substr(colon + 1);
-        if (!parse_seconds(value.substr(0, colon), shot.time_ns))
-            return bad + "does not start with a time in seconds";
+        if (!parse_seconds(value.substr(0, colon), shot.time_ns)) return bad + "does not start with a time in seconds";
         if (!ends_with(shot.path, ".png")) return bad + "does not end with a FILE.png";
         o.shots.push_back(shot);
     } else if (name == "--keys") {
@@ -84,14 +83,21 @@ std::string apply(options& o, const std::string& name, const std::string& value)
         if (!parse_seconds(value, o.seconds_ns)) return bad + "is not a time in seconds";
         if (o.seconds_ns == 0) return bad + "is not above 0";
     } else if (name == "--cpu") {
-        if (value == "8086") o.machine.cpu = pc::cpu_model::i8086;
-        else if (value == "286") o.machine.cpu = pc::cpu_model::i286;
-        else if (value == "386") o.machine.cpu = pc::cpu_model::i386;
-        else return bad + "is not 8086, 286 or 386";
+        if (value == "8086")
+            o.machine.cpu = pc::cpu_model::i8086;
+        else if (value == "286")
+            o.machine.cpu = pc::cpu_model::i286;
+        else if (value == "386")
+            o.machine.cpu = pc::cpu_model::i386;
+        else
+            return bad + "is not 8086, 286 or 386";
     } else if (name == "--video") {
-        if (value == "vga") o.machine.video = pc::video_adapter::vga;
-        else if (value == "ega") o.machine.video = pc::video_adapter::ega;
-        else return bad + "is not vga or ega";
+        if (value == "vga")
+            o.machine.video = pc::video_adapter::vga;
+        else if (value == "ega")
+            o.machine.video = pc::video_adapter::ega;
+        else
+            return bad + "is not vga or ega";
     } else if (name == "--memory") {
         int kb = 0;
         if (!parse_int(value, 1, static_cast<int>(max_memory_kb), kb))
@@ -145,17 +151,20 @@ std::vector<cli::option_spec> option_table() {
          "keys for the keyboard controller, comma-separated:\n"
          "KEY@SECONDS (press, release 50 ms later), KEY+@SECONDS\n"
          "(press), KEY-@SECONDS (release); e.g. esc@2.5\n"
-         "KEY: " + std::string(key_names_summary())},
+         "KEY: " +
+             std::string(key_names_summary())},
         {"seconds", 0, "S", "power the machine off at virtual time S (status 3)"},
         {"cpu", 0, "8086|286|386", "the processor FLAGS behave as (default 386)"},
         {"video", 0, "vga|ega", "the video adapter (default vga)"},
         {"v86", 0, nullptr,
-         "the processor runs DOS in virtual-8086 mode, as under a\nmemory manager: the program's heap stays in its 64 KB\nsegment"},
+         "the processor runs DOS in virtual-8086 mode, as under a\nmemory manager: the program's heap stays in its 64 "
+         "KB\nsegment"},
         {"memory", 0, "KB",
          "the memory DOS gives the program, 1 to " + std::to_string(max_memory_kb) + " KB (default\n" +
              std::to_string(dosbox_memory_bytes) +
              " bytes, what it gets in DOSBox); its heap is what\nits code, data and stack leave"},
-        {"dir", 0, "DIR", "the host directory that is the DOS current directory\n(default: where crystal.fnt is, see below)"},
+        {"dir", 0, "DIR",
+         "the host directory that is the DOS current directory\n(default: where crystal.fnt is, see below)"},
         {"bus", 0, "PROFILE", "what a port or video-memory access costs:" + profiles + "\n(default isa16)"},
         {"speed", 0, "SPEED",
          "how fast the processor runs the program's code, as the\ntime of one instruction:" + speed_list +
@@ -190,11 +199,16 @@ parse_result parse_options(int argc, const char* const* argv, uint32_t heap_star
     }
     for (const cli::given_option& given : line.options) {
         const std::string name = std::string("--") + given.spec->name;
-        if (name == "--help") o.help = true;
-        else if (name == "--version") o.version = true;
-        else if (name == "--headless") o.headless = true;
-        else if (name == "--v86") o.machine.virtual_8086 = true;
-        else if (name == "--fullscreen") o.fullscreen = o.window_requested = true;
+        if (name == "--help")
+            o.help = true;
+        else if (name == "--version")
+            o.version = true;
+        else if (name == "--headless")
+            o.headless = true;
+        else if (name == "--v86")
+            o.machine.virtual_8086 = true;
+        else if (name == "--fullscreen")
+            o.fullscreen = o.window_requested = true;
         else {
             if (name != "--shot" && !seen.insert(name).second) {
                 result.error = "option '" + name + "' is given twice";

@@ -13,7 +13,7 @@ namespace host {
 
 class pacer {
 public:
-    using clock_fn = std::function<uint64_t()>;        // wall clock in ns
+    using clock_fn = std::function<uint64_t()>;  // wall clock in ns
     using sleep_fn = std::function<void(uint64_t ns)>;
 
     static constexpr uint64_t max_lag_ns = 100000000;
@@ -37,7 +37,7 @@ private:
     clock_fn clock_;
     sleep_fn sleep_;
     bool started_ = false;
-    uint64_t origin_ns_ = 0;   // wall-clock time of virtual time 0
+    uint64_t origin_ns_ = 0;  // wall-clock time of virtual time 0
     bool paused_ = false;
     uint64_t paused_at_ns_ = 0;
 };

@@ -96,7 +96,8 @@ int run(const options& o, int (*main_function)()) {
                 return status_machine_error;
             }
             if (o.record_path.empty() && o.shots.empty())
-                report("no display (" + error + "): nothing can be shown; to see the credits, record them: "
+                report("no display (" + error +
+                       "): nothing can be shown; to see the credits, record them: "
                        "credits --record FILE.gif");
             else
                 report("no display (" + error + "), running headless");
@@ -165,8 +166,7 @@ int run(const options& o, int (*main_function)()) {
     return status;
 }
 
-int run_command_line(int argc, const char* const* argv, int (*main_function)(),
-                     uint32_t heap_start) {
+int run_command_line(int argc, const char* const* argv, int (*main_function)(), uint32_t heap_start) {
     parse_result parsed = parse_options(argc, argv, heap_start);
     if (!parsed.error.empty()) {
         report(parsed.error);

@@ -35,8 +35,8 @@ public:
 private:
     void save(const shot_request& shot, const pc::picture& p);
 
-    std::vector<shot_request> pending_;      // latest time first, so the next is at the back
-    std::unique_ptr<pc::picture> last_;      // the picture on the screen now
+    std::vector<shot_request> pending_;  // latest time first, so the next is at the back
+    std::unique_ptr<pc::picture> last_;  // the picture on the screen now
     std::vector<std::string> errors_;
     std::vector<std::string> not_taken_;
 };

@@ -22,9 +22,8 @@ namespace {
 
 constexpr int width = pc::picture::width;
 constexpr int height = pc::picture::height;
-constexpr int aspect_width = 320;   // the 4:3 frame the picture fills
+constexpr int aspect_width = 320;  // the 4:3 frame the picture fills
 constexpr int aspect_height = 240;
-
 
 // The video drivers that show a window to somebody, for SDL to try in turn.
 // Left to itself SDL would end with its offscreen driver, which "opens" a
@@ -43,7 +42,7 @@ bool renders_on_cpu(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
     if (info.flags & SDL_RENDERER_SOFTWARE) return true;
-    if (std::strncmp(info.name, "opengl", 6) != 0) return false;   // opengl and opengles2
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;  // opengl and opengles2
     using gl_get_string = const unsigned char* (*)(unsigned int);
     constexpr unsigned int gl_renderer = 0x1F01;
     auto get_string = reinterpret_cast<gl_get_string>(SDL_GL_GetProcAddress("glGetString"));
@@ -120,8 +119,8 @@ bool window::open(int scale, bool fullscreen, std::string& error) {
     if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) desktop = {0, 0, 0, 0};
     fitted_scale fitted = fit_scale(desktop.w, desktop.h, scale, default_scale);
     if (fitted.reduced) {
-        std::fprintf(stderr, "credits: --scale %d (%dx%d) does not fit the desktop's %dx%d: using %d (%dx%d)\n",
-                     scale, aspect_width * scale, aspect_height * scale, desktop.w, desktop.h, fitted.scale,
+        std::fprintf(stderr, "credits: --scale %d (%dx%d) does not fit the desktop's %dx%d: using %d (%dx%d)\n", scale,
+                     aspect_width * scale, aspect_height * scale, desktop.w, desktop.h, fitted.scale,
                      aspect_width * fitted.scale, aspect_height * fitted.scale);
     }
     scale = fitted.scale;
@@ -221,12 +220,12 @@ void window::present() {
 // rows that show the same picture row are copies. The whole picture is
 // drawn with its bars.
 void window::draw_on_surface(const picture_area& changed) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);   // a new one after a resize
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
     if (!surface) return;
     const SDL_Rect area = letterbox(surface->w, surface->h);
     if (area.w <= 0 || area.h <= 0) return;
-    const bool whole = changed.left == 0 && changed.top == 0 && changed.right == width - 1 &&
-                       changed.bottom == height - 1;
+    const bool whole =
+        changed.left == 0 && changed.top == 0 && changed.right == width - 1 && changed.bottom == height - 1;
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
 
     const pc::picture& p = *last_;
@@ -241,14 +240,14 @@ void window::draw_on_surface(const picture_area& changed) {
     int to = from;
     while (to < area.w && nearest(to, area.w, width) <= changed.right) ++to;
     const std::size_t row_bytes = static_cast<std::size_t>(to - from) * 4;
-    const int repeat = area.w % width == 0 ? area.w / width : 0;   // a whole number of output columns each
+    const int repeat = area.w % width == 0 ? area.w / width : 0;  // a whole number of output columns each
     columns_.resize(static_cast<std::size_t>(area.w));
     for (int x = 0; x < area.w; ++x) columns_[x] = static_cast<uint16_t>(nearest(x, area.w, width));
 
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     uint8_t* origin = static_cast<uint8_t*>(surface->pixels) + area.y * surface->pitch + (area.x + from) * 4;
     int top = -1, bottom = -1;
-    const uint32_t* drawn = nullptr;   // the previous output row, when it shows the same picture row
+    const uint32_t* drawn = nullptr;  // the previous output row, when it shows the same picture row
     int drawn_row = -1;
     for (int y = 0; y < area.h; ++y) {
         const int row = nearest(y, area.h, height);
@@ -359,8 +358,7 @@ void window::handle(const SDL_Event& event, pc::machine& m) {
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

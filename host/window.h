@@ -71,15 +71,15 @@ private:
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;       // null when drawing on the window's surface
+    SDL_Texture* texture_ = nullptr;  // null when drawing on the window's surface
     bool sdl_started_ = false;
     std::unique_ptr<pc::picture> last_;
-    std::vector<uint16_t> columns_;   // surface drawing: the picture column of each output column
+    std::vector<uint16_t> columns_;  // surface drawing: the picture column of each output column
     bool closed_once_ = false;
     bool paused_ = false;
     std::function<void(bool)> pause_listener_;
-    std::set<int> swallowed_;   // keys whose press was a window command: their release is not sent
-    std::map<uint8_t, uint64_t> pressed_at_;   // make code -> virtual time of its press
+    std::set<int> swallowed_;                 // keys whose press was a window command: their release is not sent
+    std::map<uint8_t, uint64_t> pressed_at_;  // make code -> virtual time of its press
 };
 
 }  // namespace host

@@ -8,7 +8,7 @@ namespace host {
 
 struct fitted_scale {
     int scale;
-    bool reduced;   // the requested scale did not fit
+    bool reduced;  // the requested scale did not fit
 };
 
 // `requested` is --scale, 0 when not given: then the largest scale that

@@ -61,12 +61,12 @@ struct dos_result {
     uint16_t ax;
     uint16_t dx;
 };
-dos_result dos_create(const char* path, uint16_t attributes);              // AH=3Ch
-dos_result dos_open(const char* path, uint8_t access);                     // AH=3Dh
-dos_result dos_close(uint16_t handle);                                     // AH=3Eh
-dos_result dos_read(uint16_t handle, void* buffer, uint16_t count);        // AH=3Fh
-dos_result dos_write(uint16_t handle, const void* buffer, uint16_t count); // AH=40h
-dos_result dos_seek(uint16_t handle, uint8_t origin, uint16_t high, uint16_t low); // AH=42h
+dos_result dos_create(const char* path, uint16_t attributes);                       // AH=3Ch
+dos_result dos_open(const char* path, uint8_t access);                              // AH=3Dh
+dos_result dos_close(uint16_t handle);                                              // AH=3Eh
+dos_result dos_read(uint16_t handle, void* buffer, uint16_t count);                 // AH=3Fh
+dos_result dos_write(uint16_t handle, const void* buffer, uint16_t count);          // AH=40h
+dos_result dos_seek(uint16_t handle, uint8_t origin, uint16_t high, uint16_t low);  // AH=42h
 
 // The memory the program's heap may use: above the program's code, data and
 // stack up to the end of the memory DOS gave it (hw/program_memory.h); on

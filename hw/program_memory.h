@@ -16,11 +16,9 @@ namespace hw {
 const uint32_t segment_bytes = 0x10000;
 
 // The heap's size in bytes, 0 when the block leaves nothing for it.
-inline uint32_t program_heap_bytes(uint32_t block_bytes, uint32_t heap_start, bool limits_raised)
-{
+inline uint32_t program_heap_bytes(uint32_t block_bytes, uint32_t heap_start, bool limits_raised) {
     uint32_t end = block_bytes;
-    if (!limits_raised && end > segment_bytes)
-        end = segment_bytes;
+    if (!limits_raised && end > segment_bytes) end = segment_bytes;
     return end > heap_start ? end - heap_start : 0;
 }
 

@@ -37,9 +37,7 @@ uint32_t heap_size;
 new_handler installed_handler;
 bool exiting;
 
-block_header* block_at(uint32_t offset) {
-    return reinterpret_cast<block_header*>(heap_start + offset);
-}
+block_header* block_at(uint32_t offset) { return reinterpret_cast<block_header*>(heap_start + offset); }
 
 // The heap starts as one free block over the whole area.
 void init_heap() {

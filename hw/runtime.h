@@ -42,11 +42,10 @@ void release(void* block);
 }  // namespace rt
 
 // Registers a routine in the start-up or exit table of the run-time library.
-#define RT_STARTUP_ROUTINE(function, priority)                                        \
-    __attribute__((used, section("rt_startup"))) static const rt::table_entry          \
-        rt_startup_##function = {function, priority}
-#define RT_EXIT_ROUTINE(function, priority)                                           \
-    __attribute__((used, section("rt_exit"))) static const rt::table_entry             \
-        rt_exit_##function = {function, priority}
+#define RT_STARTUP_ROUTINE(function, priority)                                                                   \
+    __attribute__((used, section("rt_startup"))) static const rt::table_entry rt_startup_##function = {function, \
+                                                                                                       priority}
+#define RT_EXIT_ROUTINE(function, priority) \
+    __attribute__((used, section("rt_exit"))) static const rt::table_entry rt_exit_##function = {function, priority}
 
 #endif

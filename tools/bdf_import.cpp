@@ -72,9 +72,9 @@ public:
                 }
                 if (keyword.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos ||
                     keyword.size() * 4 < std::size_t(glyph.box_width))
-                    return fail("a bitmap row must hold " + std::to_string((glyph.box_width + 7) / 8 * 2) +
-                                    " hex digits",
-                                error);
+                    return fail(
+                        "a bitmap row must hold " + std::to_string((glyph.box_width + 7) / 8 * 2) + " hex digits",
+                        error);
                 glyph.rows.push_back(keyword);
                 continue;
             }
@@ -88,8 +88,8 @@ public:
                 if (!read_number(words, 0, largest_size, w) || !read_number(words, 0, largest_size, h) ||
                     !read_number(words, -largest_size, largest_size, x) ||
                     !read_number(words, -largest_size, largest_size, y))
-                    return fail("FONTBOUNDINGBOX needs four numbers: width and height from " +
-                                    range(0, largest_size) + ", offsets from " + range(-largest_size, largest_size),
+                    return fail("FONTBOUNDINGBOX needs four numbers: width and height from " + range(0, largest_size) +
+                                    ", offsets from " + range(-largest_size, largest_size),
                                 error);
                 box_ascent_ = int(h + y);
                 box_descent_ = int(-y);
@@ -134,8 +134,9 @@ public:
         int ascent = ascent_ >= 0 ? ascent_ : box_ascent_;
         int descent = descent_ >= 0 ? descent_ : box_descent_;
         if (ascent < 0 || descent < 0 || ascent + descent < 1 || ascent + descent > 255) {
-            error = path_ + ": the font's ascent plus descent must be 1 to 255 pixels (FONT_ASCENT, "
-                            "FONT_DESCENT or FONTBOUNDINGBOX)";
+            error = path_ +
+                    ": the font's ascent plus descent must be 1 to 255 pixels (FONT_ASCENT, "
+                    "FONT_DESCENT or FONTBOUNDINGBOX)";
             return false;
         }
         font = font_image();
@@ -172,8 +173,7 @@ public:
                 warnings.push_back(path_ + ": character '" + char(first_code + i) + "': " + std::to_string(dropped) +
                                    " pixels outside its cell were dropped");
         }
-        if (!missing.empty())
-            warnings.push_back(path_ + ": no glyph for \"" + missing + "\": width 0");
+        if (!missing.empty()) warnings.push_back(path_ + ": no glyph for \"" + missing + "\": width 0");
         return true;
     }
 

@@ -97,8 +97,8 @@ bool run(int (*program_main)(), const std::string& path, font_image& image, std:
     const std::string dos_prefix = "Font file " + name;
     if (console.compare(0, dos_prefix.size(), dos_prefix) == 0)
         console.replace(0, dos_prefix.size(), "Font file " + path);
-    error = console.empty() ? "Font file " + path + ": the program ended with status " + std::to_string(status)
-                            : console;
+    error =
+        console.empty() ? "Font file " + path + ": the program ended with status " + std::to_string(status) : console;
     return false;
 }
 
@@ -128,7 +128,8 @@ bool save_font_file(const std::string& path, const font_image& image, std::strin
             image.glyphs[i].size() != static_cast<std::size_t>(image.widths[i]) * image.height)
             throw std::invalid_argument("glyph " + std::to_string(i) + " does not match its width and height");
     if (image.height == 0) {
-        error = "Font file " + path + " is not written: its glyphs would be 0 pixels high, and the credits "
+        error = "Font file " + path +
+                " is not written: its glyphs would be 0 pixels high, and the credits "
                 "draw text one pixel row at a time";
         return false;
     }

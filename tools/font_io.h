@@ -13,7 +13,7 @@
 
 namespace fonttools {
 
-constexpr int glyph_count = 95;   // character codes 32 to 126
+constexpr int glyph_count = 95;  // character codes 32 to 126
 constexpr int first_code = 32;
 
 // A font in host memory: glyph i (code 32 + i) is widths[i] x height

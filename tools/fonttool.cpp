@@ -34,18 +34,24 @@ struct command {
     const char* arguments;
     const char* help;
     std::size_t operands;
-    std::set<std::string> options;   // besides --help and --version
+    std::set<std::string> options;  // besides --help and --version
 };
 
 const std::vector<command> commands = {
     {"info", "FILE.fnt", "height, widths, sizes and colours of a font file", 1, {}},
     {"unpack", "FILE.fnt SHEET.png", "the font as a glyph sheet to edit (below)", 2, {}},
     {"pack", "SHEET.png FILE.fnt", "a glyph sheet back into a font file", 2, {}},
-    {"import-bdf", "FONT.bdf FILE.fnt [--color VALUE]", "a BDF bitmap font, every set bit in colour VALUE", 2,
+    {"import-bdf",
+     "FONT.bdf FILE.fnt [--color VALUE]",
+     "a BDF bitmap font, every set bit in colour VALUE",
+     2,
      {"color"}},
-    {"render", "FILE.fnt TEXT OUT.png [--scale N] [--margin N]",
-     "TEXT in the font, as the credits colour it; newlines\nstart new lines; a TEXT that starts with '-' goes\nafter '--'",
-     3, {"scale", "margin"}},
+    {"render",
+     "FILE.fnt TEXT OUT.png [--scale N] [--margin N]",
+     "TEXT in the font, as the credits colour it; newlines\nstart new lines; a TEXT that starts with '-' goes\nafter "
+     "'--'",
+     3,
+     {"scale", "margin"}},
 };
 
 const std::vector<cli::option_spec> option_specs = {
@@ -61,7 +67,8 @@ const std::vector<cli::option_spec> option_specs = {
 std::string help_text() {
     std::string text = "Usage:";
     for (const command& c : commands)
-        text += std::string(&c == &commands.front() ? " " : "  or:  ") + "fonttool " + c.name + " " + c.arguments + "\n";
+        text +=
+            std::string(&c == &commands.front() ? " " : "  or:  ") + "fonttool " + c.name + " " + c.arguments + "\n";
     text +=
         "Looks into, converts and checks the font files of the credits (crystal.fnt).\n"
         "\n"
@@ -196,8 +203,7 @@ int import(const std::string& bdf_path, const std::string& font_path, uint8_t co
     return 0;
 }
 
-int render(const std::string& font_path, const std::string& text, const std::string& png_path, int scale,
-           int margin) {
+int render(const std::string& font_path, const std::string& text, const std::string& png_path, int scale, int margin) {
     std::vector<std::string> lines(1);
     for (char c : text) {
         if (c == '\n')
@@ -207,8 +213,9 @@ int render(const std::string& font_path, const std::string& text, const std::str
     }
     for (const std::string& line : lines) {
         int bad = first_character_without_glyph(line);
-        if (bad >= 0) return usage("the text holds character code " + std::to_string((unsigned char)line[bad]) +
-                                   ", which has no glyph (codes 32 to 126 only)");
+        if (bad >= 0)
+            return usage("the text holds character code " + std::to_string((unsigned char)line[bad]) +
+                         ", which has no glyph (codes 32 to 126 only)");
     }
     font_image font;
     std::string error;
@@ -243,10 +250,10 @@ int run_command(int argc, char** argv) {
         if (name == c.name) found = &c;
     if (!found) return usage("unknown command '" + name + "'");
     for (const auto& option : options)
-        if (!found->options.count(option.first)) return usage("option '--" + option.first + "' does not apply to " + name);
+        if (!found->options.count(option.first))
+            return usage("option '--" + option.first + "' does not apply to " + name);
     std::vector<std::string> args(line.operands.begin() + 1, line.operands.end());
-    if (args.size() != found->operands)
-        return usage(name + " takes " + found->arguments);
+    if (args.size() != found->operands) return usage(name + " takes " + found->arguments);
 
     if (name == "info") return info(args[0]);
     if (name == "unpack") return unpack(args[0], args[1]);

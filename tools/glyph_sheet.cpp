@@ -35,8 +35,8 @@ indexed_image make_sheet(const font_image& font) {
 bool read_sheet(const indexed_image& sheet, const std::string& name, font_image& font, std::string& error) {
     if (sheet.width % sheet_columns != 0 || sheet.height % sheet_rows != 0 || sheet.width == 0 ||
         sheet.height < 2 * sheet_rows) {
-        error = name + ": is not a glyph sheet: " + std::to_string(sheet.width) + " x " +
-                std::to_string(sheet.height) + " pixels do not make 16 x 6 cells of at least 1 x 2";
+        error = name + ": is not a glyph sheet: " + std::to_string(sheet.width) + " x " + std::to_string(sheet.height) +
+                " pixels do not make 16 x 6 cells of at least 1 x 2";
         return false;
     }
     int cell_width = sheet.width / sheet_columns;

@@ -75,8 +75,8 @@ bool read_indexed_png(const std::string& path, int max_width, int max_height, in
     return in.file && read_indexed_png(in.file, path, max_width, max_height, image, error);
 }
 
-bool read_indexed_png(std::FILE* file, const std::string& path, int max_width, int max_height,
-                      indexed_image& image, std::string& error) {
+bool read_indexed_png(std::FILE* file, const std::string& path, int max_width, int max_height, indexed_image& image,
+                      std::string& error) {
     unsigned char signature[8];
     if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
         error = path + ": is not a PNG file";
@@ -101,8 +101,9 @@ bool read_indexed_png(std::FILE* file, const std::string& path, int max_width, i
     int colour_type = png_get_color_type(png, info);
     if (colour_type != PNG_COLOR_TYPE_PALETTE) {
         png_destroy_read_struct(&png, &info, nullptr);
-        error = path + ": is not an indexed-colour PNG (its pixels must be palette indices: keep the palette "
-                       "when editing)";
+        error = path +
+                ": is not an indexed-colour PNG (its pixels must be palette indices: keep the palette "
+                "when editing)";
         return false;
     }
     if (width > png_uint_32(max_width) || height > png_uint_32(max_height)) {

@@ -30,11 +30,10 @@ bool write_indexed_png(const std::string& path, const indexed_image& image, std:
 // colour types are refused, since their pixels are no longer indices, and
 // so is an image larger than max_width x max_height, before any of it is
 // decoded. Only a regular file is read (see input_file.h).
-bool read_indexed_png(const std::string& path, int max_width, int max_height, indexed_image& image,
-                      std::string& error);
+bool read_indexed_png(const std::string& path, int max_width, int max_height, indexed_image& image, std::string& error);
 // The same from an open file; `name` names it in the messages.
-bool read_indexed_png(std::FILE* file, const std::string& name, int max_width, int max_height,
-                      indexed_image& image, std::string& error);
+bool read_indexed_png(std::FILE* file, const std::string& name, int max_width, int max_height, indexed_image& image,
+                      std::string& error);
 
 }  // namespace fonttools
 

@@ -39,13 +39,13 @@ namespace {
 using namespace fonttools;
 
 const int supersampling = 8;
-const int default_size = 15;        // pixels per em
-const int letter_spacing = 1;       // columns added to every advance
-const int line_spacing = 1;         // blank rows below the lowest ink, between lines of text
-const double body_top = 0.95;       // shade of the faces at the top of the capitals (0 to 1)
-const double body_bottom = 0.2;     // and at the baseline
-const double edge_contrast = 0.7;   // how much edges facing the light brighten, the others darken
-const int first_text_colour = 1;    // colour groups 1 to 10: values 10h to A0h
+const int default_size = 15;       // pixels per em
+const int letter_spacing = 1;      // columns added to every advance
+const int line_spacing = 1;        // blank rows below the lowest ink, between lines of text
+const double body_top = 0.95;      // shade of the faces at the top of the capitals (0 to 1)
+const double body_bottom = 0.2;    // and at the baseline
+const double edge_contrast = 0.7;  // how much edges facing the light brighten, the others darken
+const int first_text_colour = 1;   // colour groups 1 to 10: values 10h to A0h
 const int last_text_colour = 10;
 
 struct light_vector {

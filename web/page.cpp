@@ -24,9 +24,9 @@
 
 #include "host/colours.h"
 #include "host/keys.h"
+#include "host/options.h"
 #include "host/pacer.h"
 #include "host/seconds.h"
-#include "host/options.h"
 #include "hw/pc/machine.h"
 #include "hw/pc/program_image.h"
 
@@ -126,7 +126,7 @@ private:
     host::pacer pacer_;
     double last_yield_ms_ = 0;
     bool stop_requested_ = false;
-    std::map<uint8_t, uint64_t> pressed_at_;   // make code -> virtual time of its press
+    std::map<uint8_t, uint64_t> pressed_at_;  // make code -> virtual time of its press
     std::unique_ptr<pc::picture> shown_ = std::make_unique<pc::picture>();
     bool fresh_ = false;
     uint8_t rgba_[pc::picture::width * pc::picture::height * 4] = {};
@@ -185,9 +185,7 @@ EMSCRIPTEN_KEEPALIVE void web_key(int make, int down, int repeat) {
     if (current_run) current_run->key(static_cast<uint8_t>(make), down != 0, repeat != 0);
 }
 
-EMSCRIPTEN_KEEPALIVE const uint8_t* web_frame() {
-    return last_run ? last_run->frame() : nullptr;
-}
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_frame() { return last_run ? last_run->frame() : nullptr; }
 
 EMSCRIPTEN_KEEPALIVE void web_stop() {
     if (current_run) current_run->stop();

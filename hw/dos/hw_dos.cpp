@@ -1,9 +1,10 @@
 // hw.h on a real PC in real mode: a .COM program whose CS, DS, ES and SS all
 // hold the one segment of the program. Pointers are 32-bit offsets from it:
 // code, data and stack lie in its first 64 KiB, the heap may reach beyond
-// (hw/dos/segment_limits.S). Every call is a few inline instructions. The compiler never touches FS and GS, so video memory
-// (A000h) is reached through FS and the interrupt vector table (0000h)
-// through GS, each loaded by the routine that uses it; ES is put back
+// (hw/dos/segment_limits.S). Every call is a few inline instructions. The
+// compiler never touches FS and GS, so video memory (A000h) is reached
+// through FS and the interrupt vector table (0000h) through GS, each loaded
+// by the routine that uses it; ES is put back
 // wherever a string instruction needs it to point elsewhere, since the
 // compiler's own string instructions expect ES = DS.
 #include "hw/hw.h"
@@ -24,16 +25,15 @@ const uint16_t VIDEO_SEGMENT = 0xA000;
 // take 32-bit addresses (hw/dos/memory.cpp) to reach the heap past 64 KiB;
 // these few are listed by address in the section window_string_ops, which is
 // not loaded, so that a test can tell them from a mistake.
-#define WINDOW_STRING_OP(instruction)                                                              \
-    ".pushsection window_string_ops, \"\", @progbits\n\t.long 1f\n\t.popsection\n1:\t" instruction \
-    "\n\t"
+#define WINDOW_STRING_OP(instruction) \
+    ".pushsection window_string_ops, \"\", @progbits\n\t.long 1f\n\t.popsection\n1:\t" instruction "\n\t"
 
 // Writes `count` words at `offset` in the window; DI wraps at 65536 as in
 // any real-mode string store. A word must not straddle offset FFFFh.
-void store_words(uint16_t offset, uint16_t value, uint16_t count)
-{
+void store_words(uint16_t offset, uint16_t value, uint16_t count) {
     uint32_t di = offset;
     uint32_t cx = count;
+    // clang-format off
     asm volatile("pushw %%es\n\t"
                  "movw %w[segment], %%es\n\t"
                  WINDOW_STRING_OP("rep stosw")
@@ -41,22 +41,17 @@ void store_words(uint16_t offset, uint16_t value, uint16_t count)
                  : "+D"(di), "+c"(cx)
                  : "a"(value), [segment] "r"(VIDEO_SEGMENT)
                  : "memory");
+    // clang-format on
 }
 
-uint32_t address_of(const void* pointer)
-{
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
-}
+uint32_t address_of(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
 // A DOS or BIOS call may have loaded 64 KiB segment limits again.
-void keep_segment_limits()
-{
-    if (hw_dos_limits_raised)
-        hw_dos_raise_segment_limits();
+void keep_segment_limits() {
+    if (hw_dos_limits_raised) hw_dos_raise_segment_limits();
 }
 
-uint16_t program_segment()
-{
+uint16_t program_segment() {
     uint16_t segment;
     asm("movw %%cs, %0" : "=r"(segment));
     return segment;
@@ -64,16 +59,16 @@ uint16_t program_segment()
 
 // Interrupt 21h with the four general registers and DS; returns carry and
 // AX, DX.
-hw::dos_result dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, uint16_t ds)
-{
+hw::dos_result dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, uint16_t ds) {
     bool carry;
-    asm volatile("pushw %%ds\n\t"
-                 "movw %w[ds], %%ds\n\t"
-                 "int $0x21\n\t"
-                 "popw %%ds"
-                 : "=@ccc"(carry), "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
-                 : [ds] "r"(ds)
-                 : "memory");
+    asm volatile(
+        "pushw %%ds\n\t"
+        "movw %w[ds], %%ds\n\t"
+        "int $0x21\n\t"
+        "popw %%ds"
+        : "=@ccc"(carry), "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+        : [ds] "r"(ds)
+        : "memory");
     keep_segment_limits();
     hw::dos_result result;
     result.carry = carry;
@@ -82,16 +77,14 @@ hw::dos_result dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, uint
     return result;
 }
 
-hw::dos_result dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx)
-{
+hw::dos_result dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
     return dos_call(ax, bx, cx, dx, program_segment());
 }
 
 // Interrupt 21h with a pointer in DS:DX. The pointer is a 32-bit offset from
 // the program's segment and may lie past 64 KiB: DOS gets the segment that
 // holds it and an offset below 16.
-hw::dos_result dos_call_at(uint16_t ax, uint16_t bx, uint16_t cx, const void* pointer)
-{
+hw::dos_result dos_call_at(uint16_t ax, uint16_t bx, uint16_t cx, const void* pointer) {
     uint32_t address = address_of(pointer);
     return dos_call(ax, bx, cx, static_cast<uint16_t>(address & 0xF),
                     static_cast<uint16_t>(program_segment() + (address >> 4)));
@@ -106,43 +99,35 @@ extern "C" void (*hw_dos_entry_handlers[])();
 
 namespace hw {
 
-uint8_t in_byte(uint16_t port)
-{
+uint8_t in_byte(uint16_t port) {
     uint8_t value;
     asm volatile("inb %w1, %0" : "=a"(value) : "Nd"(port));
     return value;
 }
 
-void out_byte(uint16_t port, uint8_t value)
-{
-    asm volatile("outb %0, %w1" : : "a"(value), "Nd"(port));
-}
+void out_byte(uint16_t port, uint8_t value) { asm volatile("outb %0, %w1" : : "a"(value), "Nd"(port)); }
 
-void out_word(uint16_t port, uint16_t value)
-{
-    asm volatile("outw %0, %w1" : : "a"(value), "Nd"(port));
-}
+void out_word(uint16_t port, uint16_t value) { asm volatile("outw %0, %w1" : : "a"(value), "Nd"(port)); }
 
-uint8_t video_read(uint16_t offset)
-{
+uint8_t video_read(uint16_t offset) {
     uint8_t value;
-    asm volatile("movw %w2, %%fs\n\t"
-                 "movb %%fs:(%1), %0"
-                 : "=q"(value)
-                 : "r"(static_cast<uint32_t>(offset)), "r"(VIDEO_SEGMENT));
+    asm volatile(
+        "movw %w2, %%fs\n\t"
+        "movb %%fs:(%1), %0"
+        : "=q"(value)
+        : "r"(static_cast<uint32_t>(offset)), "r"(VIDEO_SEGMENT));
     return value;
 }
 
-void video_write(uint16_t offset, uint8_t value)
-{
-    asm volatile("movw %w2, %%fs\n\t"
-                 "movb %0, %%fs:(%1)"
-                 :
-                 : "q"(value), "r"(static_cast<uint32_t>(offset)), "r"(VIDEO_SEGMENT));
+void video_write(uint16_t offset, uint8_t value) {
+    asm volatile(
+        "movw %w2, %%fs\n\t"
+        "movb %0, %%fs:(%1)"
+        :
+        : "q"(value), "r"(static_cast<uint32_t>(offset)), "r"(VIDEO_SEGMENT));
 }
 
-void video_write_word(uint16_t offset, uint16_t value)
-{
+void video_write_word(uint16_t offset, uint16_t value) {
     // A word at FFFFh would run past the segment's end, which faults in real
     // mode; as two bytes it wraps to offset 0 like the rest of the window.
     if (offset == 0xFFFF) {
@@ -150,14 +135,14 @@ void video_write_word(uint16_t offset, uint16_t value)
         video_write(0, static_cast<uint8_t>(value >> 8));
         return;
     }
-    asm volatile("movw %w2, %%fs\n\t"
-                 "movw %w0, %%fs:(%1)"
-                 :
-                 : "r"(value), "r"(static_cast<uint32_t>(offset)), "r"(VIDEO_SEGMENT));
+    asm volatile(
+        "movw %w2, %%fs\n\t"
+        "movw %w0, %%fs:(%1)"
+        :
+        : "r"(value), "r"(static_cast<uint32_t>(offset)), "r"(VIDEO_SEGMENT));
 }
 
-void video_fill_words(uint16_t offset, uint16_t value, uint16_t count)
-{
+void video_fill_words(uint16_t offset, uint16_t value, uint16_t count) {
     while (count != 0) {
         if (offset == 0xFFFF) {
             video_write_word(offset, value);
@@ -168,19 +153,18 @@ void video_fill_words(uint16_t offset, uint16_t value, uint16_t count)
         // From an odd offset the run stops before the word at FFFFh; from an
         // even one no word can straddle the end and DI simply wraps.
         uint16_t run = count;
-        if ((offset & 1) != 0 && run > (0xFFFF - offset) / 2)
-            run = static_cast<uint16_t>((0xFFFF - offset) / 2);
+        if ((offset & 1) != 0 && run > (0xFFFF - offset) / 2) run = static_cast<uint16_t>((0xFFFF - offset) / 2);
         store_words(offset, value, run);
         offset = static_cast<uint16_t>(offset + 2 * run);
         count = static_cast<uint16_t>(count - run);
     }
 }
 
-void video_copy_bytes(uint16_t destination, uint16_t source, uint16_t count)
-{
+void video_copy_bytes(uint16_t destination, uint16_t source, uint16_t count) {
     uint32_t di = destination;
     uint32_t si = source;
     uint32_t cx = count;
+    // clang-format off
     asm volatile("pushw %%ds\n\t"
                  "pushw %%es\n\t"
                  "movw %w[segment], %%ds\n\t"
@@ -191,44 +175,36 @@ void video_copy_bytes(uint16_t destination, uint16_t source, uint16_t count)
                  : "+D"(di), "+S"(si), "+c"(cx)
                  : [segment] "r"(VIDEO_SEGMENT)
                  : "memory");
+    // clang-format on
 }
 
-void disable_interrupts()
-{
-    asm volatile("cli" : : : "memory");
-}
+void disable_interrupts() { asm volatile("cli" : : : "memory"); }
 
-void enable_interrupts()
-{
-    asm volatile("sti" : : : "memory");
-}
+void enable_interrupts() { asm volatile("sti" : : : "memory"); }
 
-void idle()
-{
-}
+void idle() {}
 
-uint32_t get_vector(uint8_t number)
-{
+uint32_t get_vector(uint8_t number) {
     uint32_t vector;
-    asm volatile("movw %w2, %%gs\n\t"
-                 "movl %%gs:(%1), %0"
-                 : "=r"(vector)
-                 : "r"(4 * static_cast<uint32_t>(number)), "r"(static_cast<uint16_t>(0))
-                 : "memory");
+    asm volatile(
+        "movw %w2, %%gs\n\t"
+        "movl %%gs:(%1), %0"
+        : "=r"(vector)
+        : "r"(4 * static_cast<uint32_t>(number)), "r"(static_cast<uint16_t>(0))
+        : "memory");
     return vector;
 }
 
-void set_vector(uint8_t number, uint32_t vector)
-{
-    asm volatile("movw %w2, %%gs\n\t"
-                 "movl %0, %%gs:(%1)"
-                 :
-                 : "r"(vector), "r"(4 * static_cast<uint32_t>(number)), "r"(static_cast<uint16_t>(0))
-                 : "memory");
+void set_vector(uint8_t number, uint32_t vector) {
+    asm volatile(
+        "movw %w2, %%gs\n\t"
+        "movl %0, %%gs:(%1)"
+        :
+        : "r"(vector), "r"(4 * static_cast<uint32_t>(number)), "r"(static_cast<uint16_t>(0))
+        : "memory");
 }
 
-uint32_t interrupt_entry(void (*handler)())
-{
+uint32_t interrupt_entry(void (*handler)()) {
     // Both failures are faults of the program, not of the machine: it says
     // so and ends with status 255 rather than jump through a bad entry.
     if (handler == nullptr) {
@@ -240,8 +216,7 @@ uint32_t interrupt_entry(void (*handler)())
     for (int slot = 0; hw_dos_entry_offsets[slot] != 0; ++slot) {
         if (hw_dos_entry_handlers[slot] == handler)
             return static_cast<uint32_t>(segment) << 16 | hw_dos_entry_offsets[slot];
-        if (hw_dos_entry_handlers[slot] == nullptr && free_slot < 0)
-            free_slot = slot;
+        if (hw_dos_entry_handlers[slot] == nullptr && free_slot < 0) free_slot = slot;
     }
     if (free_slot < 0) {
         console_write("interrupt_entry: every interrupt entry is in use\n");
@@ -251,80 +226,66 @@ uint32_t interrupt_entry(void (*handler)())
     return static_cast<uint32_t>(segment) << 16 | hw_dos_entry_offsets[free_slot];
 }
 
-void video_bios(registers& regs)
-{
+void video_bios(registers& regs) {
     // Some video BIOSes destroy BP, SI and DI; keep them all.
-    asm volatile("pushl %%ebp\n\t"
-                 "int $0x10\n\t"
-                 "popl %%ebp"
-                 : "+a"(regs.ax), "+b"(regs.bx), "+c"(regs.cx), "+d"(regs.dx)
-                 :
-                 : "esi", "edi", "cc", "memory");
+    asm volatile(
+        "pushl %%ebp\n\t"
+        "int $0x10\n\t"
+        "popl %%ebp"
+        : "+a"(regs.ax), "+b"(regs.bx), "+c"(regs.cx), "+d"(regs.dx)
+        :
+        : "esi", "edi", "cc", "memory");
     keep_segment_limits();
 }
 
-uint16_t load_flags(uint16_t value)
-{
+uint16_t load_flags(uint16_t value) {
     uint16_t result;
-    asm volatile("pushfw\n\t"
-                 "pushw %w1\n\t"
-                 "popfw\n\t"
-                 "pushfw\n\t"
-                 "popw %w0\n\t"
-                 "popfw"
-                 : "=r"(result)
-                 : "r"(value)
-                 : "cc", "memory");
+    asm volatile(
+        "pushfw\n\t"
+        "pushw %w1\n\t"
+        "popfw\n\t"
+        "pushfw\n\t"
+        "popw %w0\n\t"
+        "popfw"
+        : "=r"(result)
+        : "r"(value)
+        : "cc", "memory");
     return result;
 }
 
-dos_result dos_create(const char* path, uint16_t attributes)
-{
-    return dos_call_at(0x3C00, 0, attributes, path);
-}
+dos_result dos_create(const char* path, uint16_t attributes) { return dos_call_at(0x3C00, 0, attributes, path); }
 
-dos_result dos_open(const char* path, uint8_t access)
-{
+dos_result dos_open(const char* path, uint8_t access) {
     return dos_call_at(static_cast<uint16_t>(0x3D00 | access), 0, 0, path);
 }
 
-dos_result dos_close(uint16_t handle)
-{
-    return dos_call(0x3E00, handle, 0, 0);
-}
+dos_result dos_close(uint16_t handle) { return dos_call(0x3E00, handle, 0, 0); }
 
-dos_result dos_read(uint16_t handle, void* buffer, uint16_t count)
-{
+dos_result dos_read(uint16_t handle, void* buffer, uint16_t count) {
     return dos_call_at(0x3F00, handle, count, buffer);
 }
 
-dos_result dos_write(uint16_t handle, const void* buffer, uint16_t count)
-{
+dos_result dos_write(uint16_t handle, const void* buffer, uint16_t count) {
     return dos_call_at(0x4000, handle, count, buffer);
 }
 
-dos_result dos_seek(uint16_t handle, uint8_t origin, uint16_t high, uint16_t low)
-{
+dos_result dos_seek(uint16_t handle, uint8_t origin, uint16_t high, uint16_t low) {
     return dos_call(static_cast<uint16_t>(0x4200 | origin), handle, high, low);
 }
 
-void heap_area(uint8_t** start, uint32_t* size)
-{
+void heap_area(uint8_t** start, uint32_t* size) {
     // crt0.S has checked that the block holds more than code, data and stack.
     *start = reinterpret_cast<uint8_t*>(__heap_start);
     *size = program_heap_bytes(hw_dos_block_bytes, address_of(__heap_start), hw_dos_limits_raised != 0);
 }
 
-void console_write(const char* text)
-{
+void console_write(const char* text) {
     const uint16_t STANDARD_OUTPUT = 1;
     static const char CR_LF[2] = {'\r', '\n'};
     while (*text != '\0') {
         const char* end = text;
-        while (*end != '\0' && *end != '\n')
-            ++end;
-        if (end != text)
-            dos_write(STANDARD_OUTPUT, text, static_cast<uint16_t>(end - text));
+        while (*end != '\0' && *end != '\n') ++end;
+        if (end != text) dos_write(STANDARD_OUTPUT, text, static_cast<uint16_t>(end - text));
         if (*end == '\n') {
             dos_write(STANDARD_OUTPUT, CR_LF, 2);
             ++end;
@@ -333,8 +294,7 @@ void console_write(const char* text)
     }
 }
 
-void end_process(uint8_t status)
-{
+void end_process(uint8_t status) {
     asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | status)) : "memory");
     for (;;) {
     }

@@ -8,47 +8,41 @@
 
 extern "C" {
 
-void* memcpy(void* destination, const void* source, size_t count)
-{
+void* memcpy(void* destination, const void* source, size_t count) {
     void* di = destination;
     asm volatile("addr32 rep movsb" : "+D"(di), "+S"(source), "+c"(count) : : "memory");
     return destination;
 }
 
-void* memset(void* destination, int value, size_t count)
-{
+void* memset(void* destination, int value, size_t count) {
     void* di = destination;
     asm volatile("addr32 rep stosb" : "+D"(di), "+c"(count) : "a"(value) : "memory");
     return destination;
 }
 
-void* memmove(void* destination, const void* source, size_t count)
-{
+void* memmove(void* destination, const void* source, size_t count) {
     uint8_t* to = static_cast<uint8_t*>(destination);
     const uint8_t* from = static_cast<const uint8_t*>(source);
-    if (to <= from || to >= from + count)
-        return memcpy(destination, source, count);
+    if (to <= from || to >= from + count) return memcpy(destination, source, count);
     // The destination overlaps the end of the source: copy from the top down.
     const uint8_t* last_from = from + count - 1;
     uint8_t* last_to = to + count - 1;
-    asm volatile("std\n\t"
-                 "addr32 rep movsb\n\t"
-                 "cld"
-                 : "+D"(last_to), "+S"(last_from), "+c"(count)
-                 :
-                 : "memory");
+    asm volatile(
+        "std\n\t"
+        "addr32 rep movsb\n\t"
+        "cld"
+        : "+D"(last_to), "+S"(last_from), "+c"(count)
+        :
+        : "memory");
     return destination;
 }
 
-int memcmp(const void* first, const void* second, size_t count)
-{
+int memcmp(const void* first, const void* second, size_t count) {
     const uint8_t* a = static_cast<const uint8_t*>(first);
     const uint8_t* b = static_cast<const uint8_t*>(second);
     for (size_t i = 0; i < count; ++i) {
-        if (a[i] != b[i])
-            return a[i] < b[i] ? -1 : 1;
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
     }
     return 0;
 }
-
 }

@@ -26,8 +26,7 @@ void bios_keyboard_interrupt(machine& m) {
     m.port_out(keyboard_controller::control_port, control | keyboard_controller::acknowledge_bit);
     m.port_out(keyboard_controller::control_port, control);
     m.port_out(interrupt_controller::command_port, end_of_interrupt);
-    if (m.bios.keyboard_buffer.size() < bios_data::keyboard_buffer_size)
-        m.bios.keyboard_buffer.push_back(byte);
+    if (m.bios.keyboard_buffer.size() < bios_data::keyboard_buffer_size) m.bios.keyboard_buffer.push_back(byte);
 }
 
 }  // namespace pc

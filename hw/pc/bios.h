@@ -8,8 +8,8 @@
 #ifndef PC_BIOS_H
 #define PC_BIOS_H
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 
 namespace pc {
@@ -20,8 +20,8 @@ struct bios_data {
     static constexpr uint32_t ticks_per_day = 0x1800B0;  // 24 h at 65536/1193182 s
     static constexpr size_t keyboard_buffer_size = 15;   // as the 16-word ring at 40:1Eh holds
 
-    uint32_t timer_ticks = 0;      // 40:6Ch, the time of day in timer ticks
-    bool midnight = false;         // 40:70h, a day has passed
+    uint32_t timer_ticks = 0;             // 40:6Ch, the time of day in timer ticks
+    bool midnight = false;                // 40:70h, a day has passed
     std::deque<uint8_t> keyboard_buffer;  // received bytes, oldest first
 };
 

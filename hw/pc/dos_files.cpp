@@ -1,12 +1,12 @@
 // The DOS file services on a host directory: see dos_files.h.
 #include "hw/pc/dos_files.h"
 
-#include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -16,39 +16,26 @@ namespace {
 
 constexpr uint64_t dos_position_limit = 0xFFFFFFFF;  // a DOS file position is 32 bits
 
-hw::dos_result success(uint16_t ax, uint16_t dx = 0) {
-    return {false, ax, dx};
-}
+hw::dos_result success(uint16_t ax, uint16_t dx = 0) { return {false, ax, dx}; }
 
-hw::dos_result failure(uint16_t code) {
-    return {true, code, 0};
-}
+hw::dos_result failure(uint16_t code) { return {true, code, 0}; }
 
 // The DOS error for a failed host call.
 uint16_t error_from_errno(int error) {
     switch (error) {
     case ENOENT:
-    case ENOTDIR:
-        return dos_error::path_not_found;
+    case ENOTDIR: return dos_error::path_not_found;
     case EMFILE:
-    case ENFILE:
-        return dos_error::too_many_open_files;
-    default:
-        return dos_error::access_denied;
+    case ENFILE: return dos_error::too_many_open_files;
+    default: return dos_error::access_denied;
     }
 }
 
-bool is_separator(char c) {
-    return c == '\\' || c == '/';
-}
+bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-bool allowed_in_name(unsigned char c) {
-    return c >= 0x20 && c != 0x7F && !std::strchr("\"*+,:;<=>?[]|", c);
-}
+bool allowed_in_name(unsigned char c) { return c >= 0x20 && c != 0x7F && !std::strchr("\"*+,:;<=>?[]|", c); }
 
-char ascii_lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same_ignoring_case(const std::string& a, const char* b) {
     size_t i = 0;
@@ -105,14 +92,10 @@ uint16_t entry_status(int directory_fd, const std::string& name, struct stat& st
     return S_ISREG(st.st_mode) ? 0 : dos_error::access_denied;
 }
 
-bool has_read_only_attribute(const struct stat& st) {
-    return !(st.st_mode & S_IWUSR);
-}
+bool has_read_only_attribute(const struct stat& st) { return !(st.st_mode & S_IWUSR); }
 
 // The host refuses to write a file whose attributes allow it.
-bool host_refuses_writing(int error) {
-    return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
-}
+bool host_refuses_writing(int error) { return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY; }
 
 }  // namespace
 
@@ -170,8 +153,8 @@ void dos_files::resolve(const char* path, resolved& r) const {
             return;
         }
         const int next = entry.empty() ? -1
-                                        : ::openat(r.directory_fd, entry.c_str(),
-                                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                                       : ::openat(r.directory_fd, entry.c_str(),
+                                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (next < 0) {
             r.error = dos_error::path_not_found;
             return;
@@ -216,8 +199,7 @@ hw::dos_result dos_files::open(const char* path, uint8_t access) {
     // AL: D2..D0 access (0 read, 1 write, 2 both), D3 reserved, D6..D4
     // sharing mode (0..4), D7 inheritance.
     const uint8_t mode = access & 0x07;
-    if (mode > 2 || (access & 0x08) || ((access >> 4) & 0x07) > 4)
-        return failure(dos_error::invalid_access_code);
+    if (mode > 2 || (access & 0x08) || ((access >> 4) & 0x07) > 4) return failure(dos_error::invalid_access_code);
     const int handle = free_handle();
     if (handle < 0) return failure(dos_error::too_many_open_files);
     resolved r;
@@ -277,8 +259,8 @@ hw::dos_result dos_files::write(uint16_t handle, const void* buffer, uint16_t co
     }
     // A file cannot grow past what a 32-bit position addresses: the rest of
     // the data is not written, as on a full disk.
-    const uint64_t room = static_cast<uint64_t>(position) < dos_position_limit
-                              ? dos_position_limit - static_cast<uint64_t>(position) : 0;
+    const uint64_t room =
+        static_cast<uint64_t>(position) < dos_position_limit ? dos_position_limit - static_cast<uint64_t>(position) : 0;
     const uint16_t wanted = room < count ? static_cast<uint16_t>(room) : count;
     const uint8_t* from = static_cast<const uint8_t*>(buffer);
     uint16_t done = 0;

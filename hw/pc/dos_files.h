@@ -52,11 +52,11 @@ public:
     dos_files(const dos_files&) = delete;
     dos_files& operator=(const dos_files&) = delete;
 
-    hw::dos_result create(const char* path, uint16_t attributes);  // 3Ch: create or truncate, open read/write
-    hw::dos_result open(const char* path, uint8_t access);         // 3Dh: AL = access and sharing mode
-    hw::dos_result close(uint16_t handle);                         // 3Eh
-    hw::dos_result read(uint16_t handle, void* buffer, uint16_t count);         // 3Fh
-    hw::dos_result write(uint16_t handle, const void* buffer, uint16_t count);  // 40h: count 0 sets the length
+    hw::dos_result create(const char* path, uint16_t attributes);        // 3Ch: create or truncate, open read/write
+    hw::dos_result open(const char* path, uint8_t access);               // 3Dh: AL = access and sharing mode
+    hw::dos_result close(uint16_t handle);                               // 3Eh
+    hw::dos_result read(uint16_t handle, void* buffer, uint16_t count);  // 3Fh
+    hw::dos_result write(uint16_t handle, const void* buffer, uint16_t count);          // 40h: count 0 sets the length
     hw::dos_result seek(uint16_t handle, uint8_t origin, uint16_t high, uint16_t low);  // 42h
 
     const std::string& directory() const { return directory_; }
@@ -71,7 +71,7 @@ private:
     // A DOS name resolved in the host directory: the open host directory that
     // holds it and its name there.
     struct resolved {
-        uint16_t error = 0;    // 0, or the DOS error for a name that cannot be reached
+        uint16_t error = 0;  // 0, or the DOS error for a name that cannot be reached
         int directory_fd = -1;
         std::string name;
         bool exists = false;

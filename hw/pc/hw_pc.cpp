@@ -73,53 +73,29 @@ void video_copy_bytes(uint16_t destination, uint16_t source, uint16_t count) {
     }
 }
 
-void disable_interrupts() {
-    running().disable_interrupts();
-}
+void disable_interrupts() { running().disable_interrupts(); }
 
-void enable_interrupts() {
-    running().enable_interrupts();
-}
+void enable_interrupts() { running().enable_interrupts(); }
 
-void idle() {
-    running().idle();
-}
+void idle() { running().idle(); }
 
-uint32_t get_vector(uint8_t number) {
-    return running().vectors.entry[number];
-}
+uint32_t get_vector(uint8_t number) { return running().vectors.entry[number]; }
 
-void set_vector(uint8_t number, uint32_t vector) {
-    running().vectors.entry[number] = vector;
-}
+void set_vector(uint8_t number, uint32_t vector) { running().vectors.entry[number] = vector; }
 
-uint32_t interrupt_entry(void (*handler)()) {
-    return running().interrupt_entry(handler);
-}
+uint32_t interrupt_entry(void (*handler)()) { return running().interrupt_entry(handler); }
 
-void video_bios(registers& regs) {
-    running().video_bios_call(regs);
-}
+void video_bios(registers& regs) { running().video_bios_call(regs); }
 
-uint16_t load_flags(uint16_t value) {
-    return running().cpu.load_flags(value);
-}
+uint16_t load_flags(uint16_t value) { return running().cpu.load_flags(value); }
 
-dos_result dos_create(const char* path, uint16_t attributes) {
-    return running().dos.create(path, attributes);
-}
+dos_result dos_create(const char* path, uint16_t attributes) { return running().dos.create(path, attributes); }
 
-dos_result dos_open(const char* path, uint8_t access) {
-    return running().dos.open(path, access);
-}
+dos_result dos_open(const char* path, uint8_t access) { return running().dos.open(path, access); }
 
-dos_result dos_close(uint16_t handle) {
-    return running().dos.close(handle);
-}
+dos_result dos_close(uint16_t handle) { return running().dos.close(handle); }
 
-dos_result dos_read(uint16_t handle, void* buffer, uint16_t count) {
-    return running().dos.read(handle, buffer, count);
-}
+dos_result dos_read(uint16_t handle, void* buffer, uint16_t count) { return running().dos.read(handle, buffer, count); }
 
 dos_result dos_write(uint16_t handle, const void* buffer, uint16_t count) {
     return running().dos.write(handle, buffer, count);
@@ -135,9 +111,7 @@ void heap_area(uint8_t** start, uint32_t* size) {
     *size = static_cast<uint32_t>(m.heap.size());
 }
 
-void console_write(const char* text) {
-    running().console_write(text, std::strlen(text));
-}
+void console_write(const char* text) { running().console_write(text, std::strlen(text)); }
 
 void end_process(uint8_t status) {
     running();

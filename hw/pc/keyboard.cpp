@@ -5,10 +5,11 @@ namespace pc {
 
 void keyboard_controller::map_ports(port_bus& bus, interrupt_controller& pic) {
     pic_ = &pic;
-    bus.map(data_port, data_port, [this](uint16_t) { return data; }, nullptr);
-    bus.map(control_port, control_port,
-            [this](uint16_t) { return control; },
-            [this](uint16_t, uint8_t value) { write_control(value); });
+    bus.map(
+        data_port, data_port, [this](uint16_t) { return data; }, nullptr);
+    bus.map(
+        control_port, control_port, [this](uint16_t) { return control; },
+        [this](uint16_t, uint8_t value) { write_control(value); });
 }
 
 void keyboard_controller::receive(uint8_t byte) {

@@ -25,10 +25,10 @@ struct keyboard_controller {
     static constexpr uint8_t acknowledge_bit = 0x80;  // port 61h D7
     static constexpr int irq = 1;
 
-    uint8_t data = 0;            // port 60h: the byte presented last
-    bool holding = false;        // `data` is presented and not yet acknowledged
-    uint8_t control = 0;         // port 61h as last written
-    std::deque<uint8_t> waiting; // received, not yet presented
+    uint8_t data = 0;             // port 60h: the byte presented last
+    bool holding = false;         // `data` is presented and not yet acknowledged
+    uint8_t control = 0;          // port 61h as last written
+    std::deque<uint8_t> waiting;  // received, not yet presented
 
     void map_ports(port_bus& bus, interrupt_controller& pic);
 

@@ -41,21 +41,13 @@ machine::~machine() {
     if (current_machine == this) current_machine = nullptr;
 }
 
-machine* machine::current() {
-    return current_machine;
-}
+machine* machine::current() { return current_machine; }
 
-void machine::make_current() {
-    current_machine = this;
-}
+void machine::make_current() { current_machine = this; }
 
-const machine_options& machine::options() const {
-    return options_;
-}
+const machine_options& machine::options() const { return options_; }
 
-uint64_t machine::now_ns() const {
-    return clock.now_ns;
-}
+uint64_t machine::now_ns() const { return clock.now_ns; }
 
 machine::sink_id machine::add_sink(std::function<void(const picture&)> take) {
     sinks_.push_back({std::move(take), true});
@@ -71,9 +63,7 @@ void machine::remove_sink(sink_id id) {
     }
 }
 
-void machine::key_at(uint64_t time_ns, uint8_t scan_code) {
-    keys_.emplace(std::max(time_ns, clock.now_ns), scan_code);
-}
+void machine::key_at(uint64_t time_ns, uint8_t scan_code) { keys_.emplace(std::max(time_ns, clock.now_ns), scan_code); }
 
 void machine::set_console(std::function<void(const char* text, std::size_t length)> console) {
     console_ = std::move(console);
@@ -120,9 +110,7 @@ void machine::execute(uint32_t count) {
     if (options_.speed.instruction_ns) pass(count * options_.speed.instruction_ns);
 }
 
-void machine::disable_interrupts() {
-    cpu.interrupt_flag = false;
-}
+void machine::disable_interrupts() { cpu.interrupt_flag = false; }
 
 void machine::enable_interrupts() {
     cpu.interrupt_flag = true;
@@ -146,17 +134,11 @@ void machine::check_power() {
     if (options_.power_off_ns && clock.now_ns >= options_.power_off_ns) throw program_end{3};
 }
 
-uint32_t machine::interrupt_entry(void (*handler)()) {
-    return entries_.entry_for(handler);
-}
+uint32_t machine::interrupt_entry(void (*handler)()) { return entries_.entry_for(handler); }
 
-void machine::video_bios_call(hw::registers& regs) {
-    video_bios.call(regs, vga);
-}
+void machine::video_bios_call(hw::registers& regs) { video_bios.call(regs, vga); }
 
-void machine::console_write(const char* text, std::size_t length) {
-    console_(text, length);
-}
+void machine::console_write(const char* text, std::size_t length) { console_(text, length); }
 
 void machine::pass(uint32_t cost_ns) {
     clock.now_ns += cost_ns;
@@ -229,8 +211,8 @@ void machine::dispatch(uint8_t number) {
         bios_keyboard_interrupt(*this);
     } else if (address != bios_entry::dummy) {
         char message[96];
-        std::snprintf(message, sizeof message, "interrupt %02Xh: vector %04X:%04X leads to no handler",
-                      number, address >> 16, address & 0xFFFF);
+        std::snprintf(message, sizeof message, "interrupt %02Xh: vector %04X:%04X leads to no handler", number,
+                      address >> 16, address & 0xFFFF);
         throw machine_error(message);
     }
 }

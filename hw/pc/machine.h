@@ -138,7 +138,7 @@ private:
     uint64_t frames_ended_ = 0;              // vertical syncs ended so far
     uint64_t next_vsync_start_ns_ = 0;
     uint64_t next_vsync_end_ns_ = 0;
-    uint64_t event_limit_ns_ = UINT64_MAX;   // power-off: no event at or after it runs
+    uint64_t event_limit_ns_ = UINT64_MAX;  // power-off: no event at or after it runs
     picture picture_;
 };
 

@@ -14,9 +14,9 @@ namespace pc {
 // What one bus access costs in virtual time. The default is a typical 16-bit
 // ISA VGA.
 struct bus_profile {
-    uint32_t port_ns = 1000;         // one IN or OUT (a word OUT counts once)
-    uint32_t video_write_ns = 500;   // one byte or word write to A000h
-    uint32_t video_read_ns = 1000;   // one byte read from A000h
+    uint32_t port_ns = 1000;        // one IN or OUT (a word OUT counts once)
+    uint32_t video_write_ns = 500;  // one byte or word write to A000h
+    uint32_t video_read_ns = 1000;  // one byte read from A000h
 };
 
 // How fast the processor runs the program's own code: the time of one
@@ -39,22 +39,22 @@ struct machine_options {
     // in virtual-8086 mode no further than 64 KiB (hw/program_memory.h).
     uint32_t memory_bytes = 65536;
     uint32_t heap_start = 0;
-    bool virtual_8086 = false;       // a memory manager runs DOS: segment limits stay at 64 KiB
-    std::string directory = ".";     // the DOS current directory
+    bool virtual_8086 = false;    // a memory manager runs DOS: segment limits stay at 64 KiB
+    std::string directory = ".";  // the DOS current directory
     bus_profile bus;
     processor_speed speed;
-    uint64_t power_off_ns = 0;       // 0 = never
+    uint64_t power_off_ns = 0;  // 0 = never
 };
 
 // One displayed picture, taken at the start of vertical sync.
 struct picture {
     static constexpr int width = 320;
     static constexpr int height = 200;
-    uint64_t time_ns = 0;                    // virtual time of the vertical sync
-    uint64_t number = 0;                     // 1 for the first vertical sync
-    bool same_as_previous = false;           // pixels and colours exactly those of the previous picture
-    uint8_t pixels[width * height] = {};     // colour indices
-    uint8_t dac[256 * 3] = {};               // 6-bit r, g, b of every colour
+    uint64_t time_ns = 0;                 // virtual time of the vertical sync
+    uint64_t number = 0;                  // 1 for the first vertical sync
+    bool same_as_previous = false;        // pixels and colours exactly those of the previous picture
+    uint8_t pixels[width * height] = {};  // colour indices
+    uint8_t dac[256 * 3] = {};            // 6-bit r, g, b of every colour
 };
 
 // Thrown out of the program when it ends (status 0..255) or when the machine

@@ -15,17 +15,14 @@ int highest_priority(uint8_t bits) {
 }  // namespace
 
 void interrupt_controller::map_ports(port_bus& bus) {
-    bus.map(command_port, command_port,
-            [this](uint16_t) { return read_command(); },
-            [this](uint16_t, uint8_t value) { write_command(value); });
-    bus.map(data_port, data_port,
-            [this](uint16_t) { return imr; },
-            [this](uint16_t, uint8_t value) { write_data(value); });
+    bus.map(
+        command_port, command_port, [this](uint16_t) { return read_command(); },
+        [this](uint16_t, uint8_t value) { write_command(value); });
+    bus.map(
+        data_port, data_port, [this](uint16_t) { return imr; }, [this](uint16_t, uint8_t value) { write_data(value); });
 }
 
-void interrupt_controller::raise(int irq) {
-    irr |= static_cast<uint8_t>(1u << irq);
-}
+void interrupt_controller::raise(int irq) { irr |= static_cast<uint8_t>(1u << irq); }
 
 bool interrupt_controller::pending() const {
     const uint8_t requests = irr & ~imr;
@@ -93,8 +90,6 @@ void interrupt_controller::write_data(uint8_t value) {
     }
 }
 
-uint8_t interrupt_controller::read_command() const {
-    return read_isr ? isr : irr;
-}
+uint8_t interrupt_controller::read_command() const { return read_isr ? isr : irr; }
 
 }  // namespace pc

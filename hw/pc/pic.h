@@ -30,8 +30,8 @@ struct interrupt_controller {
     // ICW4 follow on port 21h as ICW1 asked for them.
     enum class init_step : uint8_t { done, icw2, icw3, icw4 };
     init_step step = init_step::done;
-    bool single = false;         // ICW1 bit 1: no cascade, so no ICW3
-    bool needs_icw4 = false;     // ICW1 bit 0
+    bool single = false;      // ICW1 bit 1: no cascade, so no ICW3
+    bool needs_icw4 = false;  // ICW1 bit 0
 
     void map_ports(port_bus& bus);
 

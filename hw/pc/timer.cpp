@@ -6,19 +6,17 @@ namespace pc {
 namespace {
 
 uint32_t from_bcd(uint32_t value) {
-    return ((value >> 12) & 0xF) * 1000 + ((value >> 8) & 0xF) * 100 +
-           ((value >> 4) & 0xF) * 10 + (value & 0xF);
+    return ((value >> 12) & 0xF) * 1000 + ((value >> 8) & 0xF) * 100 + ((value >> 4) & 0xF) * 10 + (value & 0xF);
 }
 
 }  // namespace
 
-uint64_t interval_timer::clocks_to_ns(uint64_t clocks) {
-    return ticks_to_ns(clocks, input_hz);
-}
+uint64_t interval_timer::clocks_to_ns(uint64_t clocks) { return ticks_to_ns(clocks, input_hz); }
 
 void interval_timer::map_ports(port_bus& bus, const virtual_clock& clock, interrupt_controller& pic) {
-    bus.map(channel0_port, channel0_port, [this, &clock](uint16_t) { return read_count(clock.now_ns); },
-            [this, &clock](uint16_t, uint8_t value) { write_count(value, clock.now_ns); });
+    bus.map(
+        channel0_port, channel0_port, [this, &clock](uint16_t) { return read_count(clock.now_ns); },
+        [this, &clock](uint16_t, uint8_t value) { write_count(value, clock.now_ns); });
     bus.map(control_port, control_port, nullptr, [this, &clock, &pic](uint16_t, uint8_t value) {
         if (write_control(value, clock.now_ns)) pic.raise(0);
     });
@@ -81,9 +79,7 @@ uint32_t interval_timer::clocks_left(uint64_t now_ns) const {
     return static_cast<uint32_t>(period - (elapsed - next_end_clocks) % period);
 }
 
-uint16_t interval_timer::count_at(uint64_t now_ns) const {
-    return static_cast<uint16_t>(clocks_left(now_ns));
-}
+uint16_t interval_timer::count_at(uint64_t now_ns) const { return static_cast<uint16_t>(clocks_left(now_ns)); }
 
 bool interval_timer::out_high(uint64_t now_ns) const {
     if (!counting || mode != 3) return true;
@@ -92,12 +88,8 @@ bool interval_timer::out_high(uint64_t now_ns) const {
 
 void interval_timer::write_count(uint8_t value, uint64_t now_ns) {
     switch (access) {
-    case 1:
-        load(value, now_ns);
-        break;
-    case 2:
-        load(static_cast<uint32_t>(value) << 8, now_ns);
-        break;
+    case 1: load(value, now_ns); break;
+    case 2: load(static_cast<uint32_t>(value) << 8, now_ns); break;
     default:
         if (!high_byte_next) {
             low_byte = value;

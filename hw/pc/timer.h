@@ -37,17 +37,17 @@ struct interval_timer {
 
     // Channel 0 as its control word set it. The BIOS leaves it in mode 3
     // with count 65536 (18.2 Hz), counting since power-on.
-    uint8_t mode = 3;            // control word D3..D1 (6 and 7 read as 2 and 3)
-    uint8_t access = 3;          // D5..D4: 1 low byte, 2 high byte, 3 low then high
-    bool bcd = false;            // D0: the count is four BCD digits
-    bool high_byte_next = false; // access 3: the low byte has been written
-    uint8_t low_byte = 0;        // access 3: the low byte waiting for its high byte
+    uint8_t mode = 3;             // control word D3..D1 (6 and 7 read as 2 and 3)
+    uint8_t access = 3;           // D5..D4: 1 low byte, 2 high byte, 3 low then high
+    bool bcd = false;             // D0: the count is four BCD digits
+    bool high_byte_next = false;  // access 3: the low byte has been written
+    uint8_t low_byte = 0;         // access 3: the low byte waiting for its high byte
 
-    bool counting = true;        // false after a control word until a count is loaded
-    uint32_t period = 65536;     // input clocks per period
-    uint32_t next_period = 0;    // a count written while running, loaded at the next reload (0 = none)
-    uint64_t load_ns = 0;        // when the count now running was loaded
-    uint64_t next_end_clocks = 65536;  // input clocks after load_ns of the next end of period
+    bool counting = true;                        // false after a control word until a count is loaded
+    uint32_t period = 65536;                     // input clocks per period
+    uint32_t next_period = 0;                    // a count written while running, loaded at the next reload (0 = none)
+    uint64_t load_ns = 0;                        // when the count now running was loaded
+    uint64_t next_end_clocks = 65536;            // input clocks after load_ns of the next end of period
     uint64_t next_end_ns = clocks_to_ns(65536);  // the same in virtual time, or `never`
 
     // Count read-back: a latched count waits for its reads; `read_high_next`

@@ -28,9 +28,7 @@ constexpr uint32_t expand_nibble(uint8_t nibble) {
 }
 
 // The same byte in all four planes.
-constexpr uint32_t replicate(uint8_t byte) {
-    return byte * 0x01010101u;
-}
+constexpr uint32_t replicate(uint8_t byte) { return byte * 0x01010101u; }
 
 constexpr uint8_t rotate_right(uint8_t value, unsigned count) {
     return count == 0 ? value : static_cast<uint8_t>(value >> count | value << (8 - count));
@@ -68,13 +66,9 @@ struct address_mapping {
 
 }  // namespace
 
-uint64_t vga_timing::line_start_ns(uint64_t line) {
-    return ticks_to_ns(line, line_hz);
-}
+uint64_t vga_timing::line_start_ns(uint64_t line) { return ticks_to_ns(line, line_hz); }
 
-uint64_t vga_timing::line_at(uint64_t t_ns) {
-    return ns_to_ticks(t_ns, line_hz);
-}
+uint64_t vga_timing::line_at(uint64_t t_ns) { return ns_to_ticks(t_ns, line_hz); }
 
 uint64_t vga_timing::vsync_start_ns(uint64_t frame) {
     return line_start_ns(frame * lines_per_frame + vsync_first_line);
@@ -121,11 +115,8 @@ uint32_t vga_write_planes(uint32_t latch, uint8_t data, const vga_graphics& gc) 
         source = replicate(rotate_right(data, gc.rotate_count()));
         source = (source & ~gc.enable_set_reset32) | (gc.set_reset32 & gc.enable_set_reset32);
         break;
-    case 1:
-        return latch;
-    case 2:
-        source = expand_nibble(data & 0x0F);
-        break;
+    case 1: return latch;
+    case 2: source = expand_nibble(data & 0x0F); break;
     default:
         source = gc.set_reset32;
         mask &= replicate(rotate_right(data, gc.rotate_count()));
@@ -211,9 +202,7 @@ void vga_dac::write_data(uint8_t value) {
     }
 }
 
-vga::vga() : memory(plane_size, 0) {
-    bios_set_mode(0x03);
-}
+vga::vga() : memory(plane_size, 0) { bios_set_mode(0x03); }
 
 void vga::map_ports(port_bus& bus, const virtual_clock& clock) {
     const virtual_clock* time = &clock;
@@ -245,8 +234,7 @@ uint8_t vga::read_port(uint16_t port, uint64_t now_ns) {
     case vga_port::graphics_index: return graphics.index;
     case vga_port::graphics_data: return graphics.index < gc_reg::count ? graphics.reg[graphics.index] : 0;
     case vga_port::crtc_index:
-    case vga_port::crtc_index_mono:
-        return crtc_decoded(port) ? crtc.index : 0xFF;
+    case vga_port::crtc_index_mono: return crtc_decoded(port) ? crtc.index : 0xFF;
     case vga_port::crtc_data:
     case vga_port::crtc_data_mono:
         if (!crtc_decoded(port)) return 0xFF;
@@ -387,8 +375,8 @@ void vga::scan_out(picture& out) {
     const uint8_t planes = attribute.reg[ac_reg::colour_plane_enable] & 0x0F;
     bool unchanged = true;
     for (unsigned p = 0; p < 256; ++p) {
-        colour[p] = static_cast<uint8_t>((attribute.reg[(p >> 4) & planes] & 0x0F) << 4 |
-                                         (attribute.reg[p & planes] & 0x0F));
+        colour[p] =
+            static_cast<uint8_t>((attribute.reg[(p >> 4) & planes] & 0x0F) << 4 | (attribute.reg[p & planes] & 0x0F));
         unchanged = unchanged && colour[p] == p;
     }
 

@@ -75,7 +75,7 @@ struct vga_timing {
 struct vga_sequencer {
     uint8_t index = 0;
     uint8_t reg[seq_reg::count] = {};
-    uint32_t map_mask32 = 0;              // the Map Mask, plane p in bits 8p..8p+7
+    uint32_t map_mask32 = 0;  // the Map Mask, plane p in bits 8p..8p+7
 
     uint8_t map_mask() const { return reg[seq_reg::map_mask] & 0x0F; }
     bool chain4() const { return reg[seq_reg::memory_mode] & 0x08; }
@@ -140,8 +140,8 @@ struct vga_crtc {
 // 3C1h (read data). Reading Input Status 1 puts the flip-flop in the index
 // state.
 struct vga_attribute {
-    uint8_t index = 0;                    // bits 0-4 register, bit 5 palette address source
-    bool data_next = false;               // the flip-flop: the next 3C0h write is data
+    uint8_t index = 0;       // bits 0-4 register, bit 5 palette address source
+    bool data_next = false;  // the flip-flop: the next 3C0h write is data
     uint8_t reg[ac_reg::count] = {};
 
     bool palette_source() const { return index & ac_reg::palette_address_source; }
@@ -157,13 +157,13 @@ struct vga_attribute {
 // as the single address register of the VGA's DAC does: 3C7h <- n makes the
 // write index n+1, 3C8h <- n makes the read index n-1.
 struct vga_dac {
-    uint8_t colour[256][3] = {};          // r, g, b, each 0-63
-    uint8_t pel_mask = 0xFF;              // ANDed with every index the display sends
+    uint8_t colour[256][3] = {};  // r, g, b, each 0-63
+    uint8_t pel_mask = 0xFF;      // ANDed with every index the display sends
     uint8_t read_index = 0;
     uint8_t write_index = 0;
-    uint8_t cycle = 0;                    // 0 red, 1 green, 2 blue: the next data access
-    bool reading = false;                 // 3C7h was written last (DAC state 3)
-    uint8_t pending[3] = {};              // the bytes of the write cycle under way
+    uint8_t cycle = 0;        // 0 red, 1 green, 2 blue: the next data access
+    bool reading = false;     // 3C7h was written last (DAC state 3)
+    uint8_t pending[3] = {};  // the bytes of the write cycle under way
 
     void set_read_index(uint8_t value);
     void set_write_index(uint8_t value);
@@ -181,14 +181,14 @@ struct vga {
     // Four planes of 64 KiB, the four bytes of one plane address in one word:
     // plane p in bits 8p..8p+7.
     std::vector<uint32_t> memory;
-    uint32_t latch = 0;                   // same layout, loaded by every CPU read
-    uint8_t misc_output = 0;              // bit 0: CRTC at 3Dxh (else 3Bxh)
+    uint32_t latch = 0;       // same layout, loaded by every CPU read
+    uint8_t misc_output = 0;  // bit 0: CRTC at 3Dxh (else 3Bxh)
     vga_sequencer sequencer;
     vga_graphics graphics;
     vga_crtc crtc;
     vga_attribute attribute;
     vga_dac dac;
-    uint16_t display_start = 0;           // CRTC start address as latched at the last vertical sync
+    uint16_t display_start = 0;  // CRTC start address as latched at the last vertical sync
 
     // Registers ports 3C0h-3CFh, 3B4h/3B5h, 3BAh, 3D4h/3D5h and 3DAh (Input
     // Status 1 reads the clock). The bus keeps pointers to this object, which

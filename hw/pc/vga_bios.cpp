@@ -125,7 +125,7 @@ void vga::bios_set_mode(uint8_t mode) {
         load_text_colours(dac);
 
     if (!clear) return;
-    kept_valid_ = false;   // memory changes here without write_memory()
+    kept_valid_ = false;  // memory changes here without write_memory()
     if (number == 0x13) {
         std::fill(memory.begin(), memory.end(), 0u);
     } else {
@@ -135,8 +135,6 @@ void vga::bios_set_mode(uint8_t mode) {
     }
 }
 
-uint8_t vga::attribute_palette(uint8_t index) const {
-    return index < ac_reg::count ? attribute.reg[index] : 0;
-}
+uint8_t vga::attribute_palette(uint8_t index) const { return index < ac_reg::count ? attribute.reg[index] : 0; }
 
 }  // namespace pc

@@ -4,6 +4,7 @@
 // Entry 16 * t + b: text layer t (upper four bits) over ball shade b (lower
 // four bits). Within each text group 1 to 10 all sixteen entries are alike,
 // so text hides the balls; ball shades show only where t is 0.
+// clang-format off
 #define TEXT_GROUP(r, g, b)                                                               \
     {r, g, b}, {r, g, b}, {r, g, b}, {r, g, b}, {r, g, b}, {r, g, b}, {r, g, b}, {r, g, b}, \
     {r, g, b}, {r, g, b}, {r, g, b}, {r, g, b}, {r, g, b}, {r, g, b}, {r, g, b}, {r, g, b}
@@ -28,9 +29,11 @@ const palette_index lpBall_Palette[256] = {
     // 252 to 255: grey ramp
     {22, 22, 22}, {38, 38, 38}, {52, 52, 52}, {63, 63, 63},
 };
+// clang-format on
 
 // Width 9, height 9 (little-endian words), then the pixels row by row: 0 is
 // transparent, 1 to 15 are the ball shades of the colour table.
+// clang-format off
 BYTE lpBall_Bitmap[4 + 9 * 9] = {
     9, 0, 9, 0,
     0, 0, 0, 6,  7,  8,  0,  0,  0,
@@ -43,3 +46,4 @@ BYTE lpBall_Bitmap[4 + 9 * 9] = {
     0, 1, 2, 4,  5,  5,  5,  4,  0,
     0, 0, 0, 1,  2,  2,  0,  0,  0,
 };
+// clang-format on

@@ -59,8 +59,8 @@ void run_credits() {
 
     Bitmap.assign(lpBall_Bitmap);
     Bobs.assign_bitmap(&Bitmap);
-    Bobs.init(BALL_X_START1, BALL_Y_START1, BALL_X_START2, BALL_Y_START2, BALL_X_DISP1, BALL_Y_DISP1,
-              BALL_X_DISP2, BALL_Y_DISP2, BALL_X_INC1, BALL_Y_INC1, BALL_X_INC2, BALL_Y_INC2, NUMBER_OF_BALLS);
+    Bobs.init(BALL_X_START1, BALL_Y_START1, BALL_X_START2, BALL_Y_START2, BALL_X_DISP1, BALL_Y_DISP1, BALL_X_DISP2,
+              BALL_Y_DISP2, BALL_X_INC1, BALL_Y_INC1, BALL_X_INC2, BALL_Y_INC2, NUMBER_OF_BALLS);
 
     set_video_pages(Credit_Video_Pages);
     blPixel_Mask = 1;

@@ -11,7 +11,7 @@ namespace {
 
 const BYTE CR = 0x0D;
 const WORD RING_ROWS = 200;
-const BYTE GC_MODE_KEEP = 0xF4;   // write mode bits 0-1 and read mode bit 3 cleared
+const BYTE GC_MODE_KEEP = 0xF4;  // write mode bits 0-1 and read mode bit 3 cleared
 const BYTE GC_WRITE_MODE_1 = 0x01;
 
 }  // namespace

@@ -19,7 +19,7 @@ const int NUMBER_OF_GLYPHS = 95;
 const BYTE FIRST_CODE = 32;
 const WORD MAX_BLOCK_SIZE = 64000;
 const WORD STAGING_SIZE = 16000;
-const WORD LONGEST_PACKET = 128;   // bytes produced by one literal or run
+const WORD LONGEST_PACKET = 128;  // bytes produced by one literal or run
 const BYTE NO_OPERATION = 0x80;
 const BYTE RUN_PACKET = 0x80;      // control bytes 81h..FFh, taken as signed
 const WORD FILE_FAILURE = 0xFFFF;  // read_file / write_file
@@ -222,8 +222,7 @@ private:
 
 }  // namespace
 
-font::font(const char* _szFilename)
-    : lpFont_Data(0), lpFont_Width(0), bFont_Height(0), blFont_Created(0) {
+font::font(const char* _szFilename) : lpFont_Data(0), lpFont_Width(0), bFont_Height(0), blFont_Created(0) {
     int i = 0;
     for (; i < 64 && _szFilename[i] != 0; ++i) szFilename[i] = _szFilename[i];
     szFilename[i] = 0;

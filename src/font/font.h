@@ -24,8 +24,8 @@
 
 class font {
 public:
-    BYTE** lpFont_Data;   // 95 glyph blocks of width x height bytes, owned
-    BYTE* lpFont_Width;   // 95 widths, owned
+    BYTE** lpFont_Data;  // 95 glyph blocks of width x height bytes, owned
+    BYTE* lpFont_Width;  // 95 widths, owned
     BYTE bFont_Height;
     char szFilename[65];  // at most 64 characters
     BOOL blFont_Created;  // 1 while the store above is allocated
@@ -53,8 +53,8 @@ public:
     // Drawing on the write page; no clipping, codes 32 to 126 only, strings
     // of at most 255 characters. Map Mask 0Fh afterwards.
     void write_char(WORD x, WORD y, BYTE c);
-    void write_char_xline(WORD x, WORD y, BYTE c, BYTE bLine_Number);   // glyph row, rightwards
-    void write_char_yline(WORD x, WORD y, BYTE c, BYTE bLine_Number);   // glyph column, downwards
+    void write_char_xline(WORD x, WORD y, BYTE c, BYTE bLine_Number);  // glyph row, rightwards
+    void write_char_yline(WORD x, WORD y, BYTE c, BYTE bLine_Number);  // glyph column, downwards
     WORD string_width(const char* szString);
     // Glyph row bLine_Number of every character, on screen row y from column x.
     void write_xline(WORD x, WORD y, BYTE bLine_Number, const char* szString);

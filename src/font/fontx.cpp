@@ -52,8 +52,7 @@ void draw_char_xline(WORD x, WORD y, WORD wWidth, WORD wLine_Number, const BYTE*
     set_map_mask(ALL_PLANES);
 }
 
-void draw_char_yline(WORD x, WORD y, WORD wWidth, WORD wHeight, WORD wColumn_Number,
-                     const BYTE* lpChar_Data) {
+void draw_char_yline(WORD x, WORD y, WORD wWidth, WORD wHeight, WORD wColumn_Number, const BYTE* lpChar_Data) {
     pixel_address Address = PIXEL_ADDR(x, y);
     set_map_mask(static_cast<BYTE>(1 << Address.bPlane));
     WORD wOffset = Address.wOffset;

@@ -21,8 +21,7 @@ void draw_char_xline(WORD x, WORD y, WORD wWidth, WORD wLine_Number, const BYTE*
 
 // Column wColumn_Number of the glyph, wHeight pixels from (x, y) downwards.
 // Bytes of 0 are never written, whatever blPixel_Mask holds.
-void draw_char_yline(WORD x, WORD y, WORD wWidth, WORD wHeight, WORD wColumn_Number,
-                     const BYTE* lpChar_Data);
+void draw_char_yline(WORD x, WORD y, WORD wWidth, WORD wHeight, WORD wColumn_Number, const BYTE* lpChar_Data);
 
 // Sum of the widths of the string's characters (table entry (code - 32) mod
 // 256), 16-bit; 0 for the empty string.

@@ -17,9 +17,7 @@ void palette::save_palette(BYTE bBegin, BYTE bEnd) { ::save_palette(bBegin, bEnd
 
 palette_index palette::get_palette_index(BYTE bNumber) { return lpPalette[bNumber]; }
 
-void palette::set_palette_index(BYTE bNumber, palette_index Palette_Index) {
-    lpPalette[bNumber] = Palette_Index;
-}
+void palette::set_palette_index(BYTE bNumber, palette_index Palette_Index) { lpPalette[bNumber] = Palette_Index; }
 
 void palette::copy_palette_index(BYTE bDest, BYTE bSource) { lpPalette[bDest] = lpPalette[bSource]; }
 

@@ -10,7 +10,7 @@ class palette {
 public:
     palette_index* lpPalette;  // 256 entries, owned
 
-    palette();   // the entries are not initialised
+    palette();  // the entries are not initialised
     ~palette();
 
     // Copies 256 entries (768 bytes) into the table.

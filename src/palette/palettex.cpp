@@ -7,9 +7,7 @@
 namespace {
 
 // 3 * (last + 1) - 3 * first, in 16 bits.
-WORD transfer_bytes(WORD wBegin, WORD wEnd) {
-    return static_cast<WORD>(3 * (wEnd + 1) - 3 * wBegin);
-}
+WORD transfer_bytes(WORD wBegin, WORD wEnd) { return static_cast<WORD>(3 * (wEnd + 1) - 3 * wBegin); }
 
 }  // namespace
 

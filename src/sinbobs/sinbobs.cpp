@@ -15,9 +15,9 @@ sinus_bobs_2d::sinus_bobs_2d(WORD _xOrigin, WORD _yOrigin, WORD _xSwing, WORD _y
 
 sinus_bobs_2d::~sinus_bobs_2d() { destroy(); }
 
-void sinus_bobs_2d::init(WORD _xStart1, WORD _yStart1, WORD _xStart2, WORD _yStart2, WORD _xDisp1,
-                         WORD _yDisp1, WORD _xDisp2, WORD _yDisp2, WORD _xInc1, WORD _yInc1, WORD _xInc2,
-                         WORD _yInc2, WORD _wNumber_Of_Bobs) {
+void sinus_bobs_2d::init(WORD _xStart1, WORD _yStart1, WORD _xStart2, WORD _yStart2, WORD _xDisp1, WORD _yDisp1,
+                         WORD _xDisp2, WORD _yDisp2, WORD _xInc1, WORD _yInc1, WORD _xInc2, WORD _yInc2,
+                         WORD _wNumber_Of_Bobs) {
     destroy();
     xStart1 = _xStart1;
     yStart1 = _yStart1;
@@ -38,8 +38,7 @@ void sinus_bobs_2d::init(WORD _xStart1, WORD _yStart1, WORD _xStart2, WORD _ySta
     lpOld_Bobs_2d[0] = new bob_2d[wNumber_Of_Bobs];
     lpOld_Bobs_2d[1] = new bob_2d[wNumber_Of_Bobs];
 
-    init_angles(lpAngle_2d, wNumber_Of_Bobs, xStart1, yStart1, xStart2, yStart2, xDisp1, yDisp1, xDisp2,
-                yDisp2);
+    init_angles(lpAngle_2d, wNumber_Of_Bobs, xStart1, yStart1, xStart2, yStart2, xDisp1, yDisp1, xDisp2, yDisp2);
     calculate_bobs(lpAngle_2d, iSin_Table, lpBobs_2d, wNumber_Of_Bobs, xOrigin, yOrigin, xSwing, ySwing);
     int16_t iBytes = static_cast<int16_t>(wNumber_Of_Bobs * sizeof(bob_2d));
     copy_bytes(lpOld_Bobs_2d[0], lpBobs_2d, iBytes);

@@ -9,13 +9,13 @@
 
 class sinus_bobs_2d {
 public:
-    BOOL blBobs_Created;         // 1 while the four arrays exist
-    angle_2d* lpAngle_2d;        // the angles of every bob
-    bob_2d* lpBobs_2d;           // where the next draw puts the bobs
-    bob_2d* lpOld_Bobs_2d[2];    // [0] the latest draw, [1] the one before
-    bitmap* lpBitmap;            // the image of every bob; borrowed
-    WORD xOrigin, yOrigin;       // centre of the paths
-    WORD xSwing, ySwing;         // amplitude of each of a coordinate's two waves
+    BOOL blBobs_Created;                      // 1 while the four arrays exist
+    angle_2d* lpAngle_2d;                     // the angles of every bob
+    bob_2d* lpBobs_2d;                        // where the next draw puts the bobs
+    bob_2d* lpOld_Bobs_2d[2];                 // [0] the latest draw, [1] the one before
+    bitmap* lpBitmap;                         // the image of every bob; borrowed
+    WORD xOrigin, yOrigin;                    // centre of the paths
+    WORD xSwing, ySwing;                      // amplitude of each of a coordinate's two waves
     WORD xStart1, yStart1, xStart2, yStart2;  // angles of bob 0
     WORD xDisp1, yDisp1, xDisp2, yDisp2;      // angle from one bob to the next
     WORD xInc1, yInc1, xInc2, yInc2;          // angle step per move
@@ -27,9 +27,8 @@ public:
     ~sinus_bobs_2d();
 
     // The arrays and the starting positions; all three position sets equal.
-    void init(WORD _xStart1, WORD _yStart1, WORD _xStart2, WORD _yStart2, WORD _xDisp1, WORD _yDisp1,
-              WORD _xDisp2, WORD _yDisp2, WORD _xInc1, WORD _yInc1, WORD _xInc2, WORD _yInc2,
-              WORD _wNumber_Of_Bobs);
+    void init(WORD _xStart1, WORD _yStart1, WORD _xStart2, WORD _yStart2, WORD _xDisp1, WORD _yDisp1, WORD _xDisp2,
+              WORD _yDisp2, WORD _xInc1, WORD _yInc1, WORD _xInc2, WORD _yInc2, WORD _wNumber_Of_Bobs);
     // Releases the arrays made by init.
     void destroy();
     // Advances every angle one step and recomputes lpBobs_2d.

@@ -30,8 +30,8 @@ WORD wave_position(const int16_t* lpTable, WORD wAngle1, WORD wAngle2, WORD wOri
 
 }  // namespace
 
-void init_angles(angle_2d* lpAngle_2d, WORD wNumber_Of_Bobs, WORD xStart1, WORD yStart1, WORD xStart2,
-                 WORD yStart2, WORD xDisp1, WORD yDisp1, WORD xDisp2, WORD yDisp2) {
+void init_angles(angle_2d* lpAngle_2d, WORD wNumber_Of_Bobs, WORD xStart1, WORD yStart1, WORD xStart2, WORD yStart2,
+                 WORD xDisp1, WORD yDisp1, WORD xDisp2, WORD yDisp2) {
     WORD wBob = 0;
     do {
         angle_2d& Angle = lpAngle_2d[wBob];
@@ -53,8 +53,8 @@ void add_angles(angle_2d* lpAngle_2d, WORD wNumber_Of_Bobs, WORD xInc1, WORD yIn
     }
 }
 
-void calculate_bobs(const angle_2d* lpAngle_2d, const int16_t* lpTable, bob_2d* lpBobs_2d,
-                    WORD wNumber_Of_Bobs, WORD xOrigin, WORD yOrigin, WORD xSwing, WORD ySwing) {
+void calculate_bobs(const angle_2d* lpAngle_2d, const int16_t* lpTable, bob_2d* lpBobs_2d, WORD wNumber_Of_Bobs,
+                    WORD xOrigin, WORD yOrigin, WORD xSwing, WORD ySwing) {
     for (WORD wBob = 0; wBob < wNumber_Of_Bobs; ++wBob) {
         const angle_2d& Angle = lpAngle_2d[wBob];
         lpBobs_2d[wBob].x = wave_position(lpTable, Angle.x1, Angle.x2, xOrigin, xSwing);

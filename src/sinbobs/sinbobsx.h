@@ -28,8 +28,8 @@ extern const int16_t iCos_Table[360];
 // Bob k gets (start + k * distance) mod 360 for each wave, the product and
 // sum in 16-bit arithmetic. Bob 0 is always written; the loop runs while k
 // is below the count as signed 16-bit numbers.
-void init_angles(angle_2d* lpAngle_2d, WORD wNumber_Of_Bobs, WORD xStart1, WORD yStart1, WORD xStart2,
-                 WORD yStart2, WORD xDisp1, WORD yDisp1, WORD xDisp2, WORD yDisp2);
+void init_angles(angle_2d* lpAngle_2d, WORD wNumber_Of_Bobs, WORD xStart1, WORD yStart1, WORD xStart2, WORD yStart2,
+                 WORD xDisp1, WORD yDisp1, WORD xDisp2, WORD yDisp2);
 
 // Every angle plus its step, less 360 once when that reaches 360 (signed
 // 16-bit compare); steps of at most 359 keep the angles in 0..359.
@@ -38,8 +38,8 @@ void add_angles(angle_2d* lpAngle_2d, WORD wNumber_Of_Bobs, WORD xInc1, WORD yIn
 // x = xOrigin + ((T[x1] + T[x2]) * xSwing >> 14), y likewise: a signed 16-bit
 // sum, a signed 32-bit product, an arithmetic shift (rounding toward minus
 // infinity), all kept to 16 bits.
-void calculate_bobs(const angle_2d* lpAngle_2d, const int16_t* lpTable, bob_2d* lpBobs_2d,
-                    WORD wNumber_Of_Bobs, WORD xOrigin, WORD yOrigin, WORD xSwing, WORD ySwing);
+void calculate_bobs(const angle_2d* lpAngle_2d, const int16_t* lpTable, bob_2d* lpBobs_2d, WORD wNumber_Of_Bobs,
+                    WORD xOrigin, WORD yOrigin, WORD xSwing, WORD ySwing);
 
 // Writes 0 over every byte column of the write page that holds any of the
 // pixels x .. x + wWidth (one column more when x + wWidth is a multiple of

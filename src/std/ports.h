@@ -20,8 +20,8 @@ const unsigned GC_READ_MAP_SELECT = 0x04;
 const unsigned GC_GRAPHICS_MODE = 0x05;
 const unsigned GC_MISCELLANEOUS = 0x06;
 const unsigned GC_BIT_MASK = 0x08;
-const unsigned GC_HOST_ODD_EVEN = 0x10;     // Graphics Mode bit 4
-const unsigned GC_CHAIN_ODD_EVEN = 0x02;    // Miscellaneous bit 1
+const unsigned GC_HOST_ODD_EVEN = 0x10;   // Graphics Mode bit 4
+const unsigned GC_CHAIN_ODD_EVEN = 0x02;  // Miscellaneous bit 1
 
 // CRT Controller (colour addresses)
 const unsigned CRTC_INDEX = 0x3D4;
@@ -30,13 +30,13 @@ const unsigned CRTC_START_HIGH = 0x0C;
 const unsigned CRTC_START_LOW = 0x0D;
 const unsigned CRTC_UNDERLINE = 0x14;
 const unsigned CRTC_MODE_CONTROL = 0x17;
-const unsigned CRTC_DOUBLE_WORD = 0x40;     // Underline Location bit 6
-const unsigned CRTC_BYTE_MODE = 0x40;       // Mode Control bit 6
+const unsigned CRTC_DOUBLE_WORD = 0x40;  // Underline Location bit 6
+const unsigned CRTC_BYTE_MODE = 0x40;    // Mode Control bit 6
 
 // Attribute Controller: index and data share one port; reading Input
 // Status 1 puts its flip-flop into the index state.
 const unsigned AC_INDEX = 0x3C0;
-const unsigned AC_PALETTE_SOURCE = 0x20;    // index bit 5: 0 blanks the picture
+const unsigned AC_PALETTE_SOURCE = 0x20;  // index bit 5: 0 blanks the picture
 const unsigned AC_MODE_CONTROL = 0x10;
 const unsigned AC_PIXEL_PANNING = 0x13;
 

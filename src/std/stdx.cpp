@@ -34,8 +34,8 @@ namespace {
 const DWORD RETRACE_POLL_LIMIT = 65536;
 BOOL blRetrace_Missing;
 BYTE bPeriods_Without_Retrace;
-const WORD RETRACE_TIMER_COUNT = 0x40BC;  // 1193182 Hz / 16572 = 72.0 Hz, just faster than the display
-const WORD STANDARD_TIMER_COUNT = 0x0000; // 65536: 18.2 Hz
+const WORD RETRACE_TIMER_COUNT = 0x40BC;   // 1193182 Hz / 16572 = 72.0 Hz, just faster than the display
+const WORD STANDARD_TIMER_COUNT = 0x0000;  // 65536: 18.2 Hz
 // One frame of the 400-line timing (25.175 MHz / (800 x 449) = 70.086 Hz) in
 // timer clocks, and how long before the retrace a tick comes.
 const WORD FRAME_CLOCKS = 17025;
@@ -186,13 +186,9 @@ void KEYBOARD_HANDLER() {
     hw::out_byte(PIC_COMMAND, PIC_END_OF_INTERRUPT);
 }
 
-void lock_keyboard() {
-    hw::out_byte(PIC_MASK, static_cast<BYTE>(hw::in_byte(PIC_MASK) | PIC_IRQ1));
-}
+void lock_keyboard() { hw::out_byte(PIC_MASK, static_cast<BYTE>(hw::in_byte(PIC_MASK) | PIC_IRQ1)); }
 
-void unlock_keyboard() {
-    hw::out_byte(PIC_MASK, static_cast<BYTE>(hw::in_byte(PIC_MASK) & ~PIC_IRQ1));
-}
+void unlock_keyboard() { hw::out_byte(PIC_MASK, static_cast<BYTE>(hw::in_byte(PIC_MASK) & ~PIC_IRQ1)); }
 
 void raster_meter(BYTE blFlag) {
     BYTE bIntensity = blFlag ? 0xFF : 0x00;
@@ -239,9 +235,7 @@ int16_t open_file(const char* szPath) {
     return result.carry ? -1 : static_cast<int16_t>(result.ax);
 }
 
-int16_t close_file(int16_t iHandle) {
-    return hw::dos_close(static_cast<WORD>(iHandle)).carry ? -1 : 0;
-}
+int16_t close_file(int16_t iHandle) { return hw::dos_close(static_cast<WORD>(iHandle)).carry ? -1 : 0; }
 
 WORD read_file(int16_t iHandle, void* lpBuffer, WORD wCount) {
     hw::dos_result result = hw::dos_read(static_cast<WORD>(iHandle), lpBuffer, wCount);
@@ -254,8 +248,8 @@ WORD write_file(int16_t iHandle, const void* lpBuffer, WORD wCount) {
 }
 
 DWORD seek_file(int16_t iHandle, DWORD dwOffset, BYTE bOrigin) {
-    hw::dos_result result = hw::dos_seek(static_cast<WORD>(iHandle), bOrigin,
-                                         static_cast<WORD>(dwOffset >> 16), static_cast<WORD>(dwOffset));
+    hw::dos_result result = hw::dos_seek(static_cast<WORD>(iHandle), bOrigin, static_cast<WORD>(dwOffset >> 16),
+                                         static_cast<WORD>(dwOffset));
     return result.carry ? 0xFFFFFFFF : (static_cast<DWORD>(result.dx) << 16) | result.ax;
 }
 

@@ -7,11 +7,11 @@
 #include "std/types.h"
 
 // Shared with the interrupt handlers; every access is a single byte.
-extern volatile BYTE bRetrace_Count;   // timer ticks (displayed frames) since the last reset
-extern volatile BYTE bKey_Code;        // last byte read from the keyboard controller
-extern volatile BOOL blKey_Pressed;    // some keyboard byte arrived since it was cleared
-extern DWORD OLD_INT_08H;              // timer vector found at installation
-extern DWORD OLD_INT_09H;              // keyboard vector found at installation
+extern volatile BYTE bRetrace_Count;  // timer ticks (displayed frames) since the last reset
+extern volatile BYTE bKey_Code;       // last byte read from the keyboard controller
+extern volatile BOOL blKey_Pressed;   // some keyboard byte arrived since it was cleared
+extern DWORD OLD_INT_08H;             // timer vector found at installation
+extern DWORD OLD_INT_09H;             // keyboard vector found at installation
 
 // Machine checks: 1 = an 80386 or later; 1 = a VGA (palette register 0 reads 0).
 BOOL valid_cpu_type();
@@ -49,12 +49,12 @@ DWORD swap_dword(DWORD dwValue);
 // DOS file wrappers. Each returns DOS's result, or -1 (all bits set) when DOS
 // reports a failure; no error code is kept.
 int16_t create_file(const char* szPath);
-int16_t open_file(const char* szPath);          // read and write access
-int16_t close_file(int16_t iHandle);            // 0 or -1
+int16_t open_file(const char* szPath);  // read and write access
+int16_t close_file(int16_t iHandle);    // 0 or -1
 WORD read_file(int16_t iHandle, void* lpBuffer, WORD wCount);
 WORD write_file(int16_t iHandle, const void* lpBuffer, WORD wCount);
 DWORD seek_file(int16_t iHandle, DWORD dwOffset, BYTE bOrigin);  // origin 0 start, 1 current, 2 end
-DWORD file_size(int16_t iHandle);               // the position is left where it was
-int16_t end_of_file(int16_t iHandle);           // 1 at or past the end, 0 before, -1
+DWORD file_size(int16_t iHandle);                                // the position is left where it was
+int16_t end_of_file(int16_t iHandle);                            // 1 at or past the end, 0 before, -1
 
 #endif

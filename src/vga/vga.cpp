@@ -80,11 +80,11 @@ void scroll_display_page(int16_t iNumber_Of_Lines) {
 }
 
 void scroll_write_page(int16_t iNumber_Of_Lines) {
-    wVideo_Offset = static_cast<WORD>(
-        wVideo_Offset + row_offset(iNumber_Of_Lines, Video_Pages[bWrite_Page].wBytes_Per_Line));
+    wVideo_Offset =
+        static_cast<WORD>(wVideo_Offset + row_offset(iNumber_Of_Lines, Video_Pages[bWrite_Page].wBytes_Per_Line));
 }
 
 void scroll_restore_page(int16_t iNumber_Of_Lines) {
-    wRestore_Offset = static_cast<WORD>(
-        wRestore_Offset + row_offset(iNumber_Of_Lines, Video_Pages[bRestore_Page].wBytes_Per_Line));
+    wRestore_Offset =
+        static_cast<WORD>(wRestore_Offset + row_offset(iNumber_Of_Lines, Video_Pages[bRestore_Page].wBytes_Per_Line));
 }

@@ -21,7 +21,7 @@ BOOL blBit_Mask;
 namespace {
 
 const BYTE MODE_13H = 0x13;
-const WORD WINDOW_WORDS = 32768;              // the whole 64 KiB window
+const WORD WINDOW_WORDS = 32768;                  // the whole 64 KiB window
 const BYTE AC_MODE_GRAPHICS_PANNING_8BIT = 0x61;  // graphics, pixel panning mode, 8-bit colour
 
 // Read-modify-write of one indexed register: clear, then set bits.
@@ -39,6 +39,7 @@ struct register_change {
 };
 
 // Chain 4 off (odd/even off), host and chain odd/even off, byte addressing.
+// clang-format off
 const register_change Unchain_Changes[] = {
     {SC_INDEX, SC_MEMORY_MODE, SC_CHAIN_4, SC_ODD_EVEN_DISABLE},
     {GC_INDEX, GC_GRAPHICS_MODE, GC_HOST_ODD_EVEN, 0},
@@ -46,20 +47,15 @@ const register_change Unchain_Changes[] = {
     {CRTC_INDEX, CRTC_UNDERLINE, CRTC_DOUBLE_WORD, 0},
     {CRTC_INDEX, CRTC_MODE_CONTROL, 0, CRTC_BYTE_MODE},
 };
+// clang-format on
 
 }  // namespace
 
-void set_bit_mask(BYTE bMask) {
-    hw::out_word(GC_INDEX, static_cast<WORD>((bMask << 8) | GC_BIT_MASK));
-}
+void set_bit_mask(BYTE bMask) { hw::out_word(GC_INDEX, static_cast<WORD>((bMask << 8) | GC_BIT_MASK)); }
 
-void set_map_mask(BYTE bMask) {
-    hw::out_word(SC_INDEX, static_cast<WORD>((bMask << 8) | SC_MAP_MASK));
-}
+void set_map_mask(BYTE bMask) { hw::out_word(SC_INDEX, static_cast<WORD>((bMask << 8) | SC_MAP_MASK)); }
 
-void set_read_map(BYTE bPlane) {
-    hw::out_word(GC_INDEX, static_cast<WORD>((bPlane << 8) | GC_READ_MAP_SELECT));
-}
+void set_read_map(BYTE bPlane) { hw::out_word(GC_INDEX, static_cast<WORD>((bPlane << 8) | GC_READ_MAP_SELECT)); }
 
 void init_tweaked_mode() {
     set_bios_mode(MODE_13H);

@@ -19,7 +19,7 @@ struct video_page {
 };
 
 extern video_page Video_Pages[4];
-extern WORD xMax;             // of the write page
+extern WORD xMax;  // of the write page
 extern WORD yMax;
 extern WORD wBytes_Per_Line;
 extern WORD wVideo_Offset;    // row 0 of the write page as currently scrolled
@@ -27,8 +27,8 @@ extern WORD wRestore_Offset;  // row 0 of the restore page as currently scrolled
 extern BYTE bDisplay_Page;
 extern BYTE bWrite_Page;
 extern BYTE bRestore_Page;
-extern BOOL blPixel_Mask;     // non-zero: text drawing skips source pixels of 0
-extern BOOL blBit_Mask;       // non-zero: writers read each destination byte first
+extern BOOL blPixel_Mask;  // non-zero: text drawing skips source pixels of 0
+extern BOOL blBit_Mask;    // non-zero: writers read each destination byte first
 
 // Graphics Controller Bit Mask, as one word write to 3CEh.
 void set_bit_mask(BYTE bMask);

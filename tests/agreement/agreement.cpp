@@ -61,7 +61,7 @@ const uint8_t FUNCTION_XOR = 0x18;
 
 const uint16_t BYTES_PER_LINE = 80;
 const uint16_t BAND_ROWS = 20;
-const uint16_t COLUMN_BYTES = 20;   // 80 pixels
+const uint16_t COLUMN_BYTES = 20;  // 80 pixels
 const uint16_t SOURCE_ROW = 100;
 const uint16_t SHOWN_ROW = 100;
 
@@ -69,8 +69,7 @@ const uint8_t SCAN_ESC = 0x01;
 
 volatile uint8_t bLast_Key;
 
-void KEYBOARD_HANDLER()
-{
+void KEYBOARD_HANDLER() {
     bLast_Key = hw::in_byte(0x60);
     uint8_t control = hw::in_byte(0x61);
     hw::out_byte(0x61, control | 0x80);
@@ -80,26 +79,18 @@ void KEYBOARD_HANDLER()
 
 // Sequencer through word writes, Graphics Controller through index and data
 // bytes, so both ways of reaching an index port are used.
-void sc(uint8_t index, uint8_t value)
-{
-    hw::out_word(SC_INDEX, static_cast<uint16_t>(index | value << 8));
-}
+void sc(uint8_t index, uint8_t value) { hw::out_word(SC_INDEX, static_cast<uint16_t>(index | value << 8)); }
 
-void gc(uint8_t index, uint8_t value)
-{
+void gc(uint8_t index, uint8_t value) {
     hw::out_byte(GC_INDEX, index);
     hw::out_byte(GC_DATA, value);
 }
 
-void crtc(uint8_t index, uint8_t value)
-{
-    hw::out_word(CRTC_INDEX, static_cast<uint16_t>(index | value << 8));
-}
+void crtc(uint8_t index, uint8_t value) { hw::out_word(CRTC_INDEX, static_cast<uint16_t>(index | value << 8)); }
 
 // Between bands: write mode 0, read mode 0, no set/reset, no rotate,
 // replace, bit mask FFh, all planes, read map 0.
-void reset_graphics()
-{
+void reset_graphics() {
     gc(GC_MODE, 0x40);
     gc(GC_ENABLE_SET_RESET, 0x00);
     gc(GC_SET_RESET, 0x00);
@@ -111,20 +102,15 @@ void reset_graphics()
     sc(SC_MAP_MASK, 0x0F);
 }
 
-uint16_t offset_of(uint16_t row, uint16_t column_byte)
-{
+uint16_t offset_of(uint16_t row, uint16_t column_byte) {
     return static_cast<uint16_t>(row * BYTES_PER_LINE + column_byte);
 }
 
-uint8_t pattern(uint16_t x, uint16_t y)
-{
-    return static_cast<uint8_t>((x * 3 + y * 5) ^ (x >> 3) ^ (y << 4));
-}
+uint8_t pattern(uint16_t x, uint16_t y) { return static_cast<uint8_t>((x * 3 + y * 5) ^ (x >> 3) ^ (y << 4)); }
 
 // The mode-13h picture made unchained: planes addressed separately, byte
 // mode CRTC, all 256 KiB cleared.
-void set_unchained_mode()
-{
+void set_unchained_mode() {
     hw::registers regs = {0x0013, 0, 0, 0};
     hw::video_bios(regs);
     sc(SC_MEMORY_MODE, 0x06);
@@ -137,8 +123,7 @@ void set_unchained_mode()
 }
 
 // A palette whose 256 colours all differ and use every bit of the DAC.
-void load_palette()
-{
+void load_palette() {
     hw::out_byte(DAC_WRITE_INDEX, 0);
     for (uint16_t i = 0; i < 256; ++i) {
         hw::out_byte(DAC_DATA, static_cast<uint8_t>(i & 0x3F));
@@ -147,14 +132,12 @@ void load_palette()
     }
 }
 
-void draw_source()
-{
+void draw_source() {
     for (uint8_t plane = 0; plane < 4; ++plane) {
         sc(SC_MAP_MASK, static_cast<uint8_t>(1 << plane));
         for (uint16_t y = 0; y < BAND_ROWS; ++y)
             for (uint16_t b = 0; b < BYTES_PER_LINE; ++b)
-                hw::video_write(offset_of(SOURCE_ROW + y, b),
-                                pattern(static_cast<uint16_t>(b * 4 + plane), y));
+                hw::video_write(offset_of(SOURCE_ROW + y, b), pattern(static_cast<uint16_t>(b * 4 + plane), y));
     }
     sc(SC_MAP_MASK, 0x0F);
 }
@@ -162,8 +145,7 @@ void draw_source()
 // One 80-pixel column of a band: every byte first reads the source byte
 // below it (loading the latches), then writes `value(y, b)`.
 template <typename Value>
-void latched_column(uint16_t band_row, uint16_t column, Value value)
-{
+void latched_column(uint16_t band_row, uint16_t column, Value value) {
     for (uint16_t y = 0; y < BAND_ROWS; ++y)
         for (uint16_t i = 0; i < COLUMN_BYTES; ++i) {
             uint16_t b = static_cast<uint16_t>(column * COLUMN_BYTES + i);
@@ -172,13 +154,9 @@ void latched_column(uint16_t band_row, uint16_t column, Value value)
         }
 }
 
-uint8_t cpu_value(uint16_t y, uint16_t b)
-{
-    return static_cast<uint8_t>(b * 13 + y * 7 + 0x21);
-}
+uint8_t cpu_value(uint16_t y, uint16_t b) { return static_cast<uint8_t>(b * 13 + y * 7 + 0x21); }
 
-void draw_write_mode_0()
-{
+void draw_write_mode_0() {
     const uint16_t row = 120;
     gc(GC_SET_RESET, 0x0E);
     gc(GC_ENABLE_SET_RESET, 0x05);
@@ -204,8 +182,7 @@ void draw_write_mode_0()
     reset_graphics();
 }
 
-void draw_write_modes_1_to_3()
-{
+void draw_write_modes_1_to_3() {
     const uint16_t row = 140;
     gc(GC_MODE, 0x41);
     sc(SC_MAP_MASK, 0x0B);
@@ -233,8 +210,7 @@ void draw_write_modes_1_to_3()
 
 // Reads the source band under the given read set-up and writes what was
 // read, as a plain byte in all planes, into one column of `row`.
-void draw_read_back(uint16_t row, uint16_t column)
-{
+void draw_read_back(uint16_t row, uint16_t column) {
     for (uint16_t y = 0; y < BAND_ROWS; ++y)
         for (uint16_t i = 0; i < COLUMN_BYTES; ++i) {
             uint16_t b = static_cast<uint16_t>(column * COLUMN_BYTES + i);
@@ -243,8 +219,7 @@ void draw_read_back(uint16_t row, uint16_t column)
         }
 }
 
-void draw_read_map_select()
-{
+void draw_read_map_select() {
     for (uint8_t plane = 0; plane < 4; ++plane) {
         gc(GC_READ_MAP, plane);
         draw_read_back(160, plane);
@@ -252,8 +227,7 @@ void draw_read_map_select()
     reset_graphics();
 }
 
-void draw_colour_compare()
-{
+void draw_colour_compare() {
     static const uint8_t compare[4][2] = {{0x05, 0x0F}, {0x0A, 0x03}, {0x00, 0x00}, {0x0F, 0x0C}};
     for (uint16_t column = 0; column < 4; ++column) {
         gc(GC_MODE, 0x48);
@@ -265,8 +239,7 @@ void draw_colour_compare()
 }
 
 // Fills one row of a band with `values` and repeats it down the band.
-void draw_values_band(uint16_t row, const uint8_t* values, uint16_t count)
-{
+void draw_values_band(uint16_t row, const uint8_t* values, uint16_t count) {
     for (uint16_t y = 0; y < BAND_ROWS; ++y)
         for (uint16_t x = 0; x < 320 && x < count; ++x) {
             sc(SC_MAP_MASK, static_cast<uint8_t>(1 << (x & 3)));
@@ -275,23 +248,19 @@ void draw_values_band(uint16_t row, const uint8_t* values, uint16_t count)
     sc(SC_MAP_MASK, 0x0F);
 }
 
-void draw_dac_read_back()
-{
+void draw_dac_read_back() {
     uint8_t values[320];
     hw::out_byte(DAC_READ_INDEX, 7);
-    for (uint16_t i = 0; i < 320; ++i)
-        values[i] = hw::in_byte(DAC_DATA);
+    for (uint16_t i = 0; i < 320; ++i) values[i] = hw::in_byte(DAC_DATA);
     draw_values_band(200, values, 320);
 }
 
-void draw_bios_and_flags()
-{
+void draw_bios_and_flags() {
     uint8_t values[320];
     for (uint16_t i = 0; i < 16; ++i) {
         hw::registers regs = {0x1007, static_cast<uint16_t>(0xFF00 | i), 0, 0};
         hw::video_bios(regs);
-        for (uint16_t x = 0; x < 15; ++x)
-            values[i * 15 + x] = static_cast<uint8_t>(regs.bx >> 8);
+        for (uint16_t x = 0; x < 15; ++x) values[i * 15 + x] = static_cast<uint8_t>(regs.bx >> 8);
     }
     static const uint16_t loads[2] = {0x0000, 0x7000};
     for (uint16_t i = 0; i < 2; ++i) {
@@ -304,8 +273,7 @@ void draw_bios_and_flags()
     draw_values_band(220, values, 320);
 }
 
-void draw_block_operations()
-{
+void draw_block_operations() {
     hw::video_fill_words(offset_of(240, 0), 0x3C5A, BAND_ROWS * BYTES_PER_LINE / 2 - 7);
 
     gc(GC_MODE, 0x41);
@@ -320,8 +288,7 @@ void draw_block_operations()
     reset_graphics();
 }
 
-void show_from_row(uint16_t row)
-{
+void show_from_row(uint16_t row) {
     uint16_t start = static_cast<uint16_t>(row * BYTES_PER_LINE);
     crtc(CRTC_START_HIGH, static_cast<uint8_t>(start >> 8));
     crtc(CRTC_START_LOW, static_cast<uint8_t>(start));
@@ -329,8 +296,7 @@ void show_from_row(uint16_t row)
 
 }  // namespace
 
-int main()
-{
+int main() {
     hw::disable_interrupts();
     uint32_t old_keyboard = hw::get_vector(0x09);
     hw::set_vector(0x09, hw::interrupt_entry(KEYBOARD_HANDLER));
@@ -348,8 +314,7 @@ int main()
     draw_block_operations();
     show_from_row(SHOWN_ROW);
 
-    while (bLast_Key != SCAN_ESC)
-        hw::idle();
+    while (bLast_Key != SCAN_ESC) hw::idle();
 
     hw::disable_interrupts();
     hw::set_vector(0x09, old_keyboard);

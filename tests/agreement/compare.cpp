@@ -39,8 +39,7 @@ const int height = pc::picture::height;
 
 // Where each displayed row of the picture comes from (virtual rows 100..299
 // of agreement.cpp), to say which feature a difference belongs to.
-const char* band_of_row(int y)
-{
+const char* band_of_row(int y) {
     static const char* const bands[] = {
         "source pattern: write mode 0, one plane at a time",
         "write mode 0: set/reset | rotate+XOR | AND | rotate+OR (80-pixel columns)",
@@ -56,26 +55,22 @@ const char* band_of_row(int y)
     return bands[y / 20];
 }
 
-rgb dac_colour(const pc::picture& p, uint8_t index)
-{
+rgb dac_colour(const pc::picture& p, uint8_t index) {
     return rgb{widen(p.dac[3 * index]), widen(p.dac[3 * index + 1]), widen(p.dac[3 * index + 2])};
 }
 
 // The colour after DOSBox's 16-bit rendering: RGB565, widened back.
-rgb through_rgb565(rgb c)
-{
+rgb through_rgb565(rgb c) {
     uint8_t r = c.r >> 3, g = c.g >> 2, b = c.b >> 3;
     return rgb{static_cast<uint8_t>(r << 3 | r >> 2), static_cast<uint8_t>(g << 2 | g >> 4),
                static_cast<uint8_t>(b << 3 | b >> 2)};
 }
 
-std::string text(rgb c)
-{
+std::string text(rgb c) {
     return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
 }
 
-bool parse_point(const char* s, int& x, int& y)
-{
+bool parse_point(const char* s, int& x, int& y) {
     char end;
     return std::sscanf(s, "%d,%d%c", &x, &y, &end) == 2 && x >= 0 && x < width && y >= 0 && y < height;
 }
@@ -83,25 +78,22 @@ bool parse_point(const char* s, int& x, int& y)
 // Counts the differences and prints the first few, and per band how many.
 class difference_report {
 public:
-    void pixel(int x, int y, const std::string& what)
-    {
+    void pixel(int x, int y, const std::string& what) {
         if (count_ < 10) std::printf("pixel (%d,%d) [%s]: %s\n", x, y, band_of_row(y), what.c_str());
         ++count_;
         ++per_band_[y / 20];
     }
-    void colour(int index, rgb dosbox, rgb emulated)
-    {
+    void colour(int index, rgb dosbox, rgb emulated) {
         if (colours_ < 10)
             std::printf("colour %d: DOSBox %s, emulated %s\n", index, text(dosbox).c_str(), text(emulated).c_str());
         ++colours_;
     }
     bool any() const { return count_ != 0 || colours_ != 0; }
-    void summary() const
-    {
+    void summary() const {
         for (int band = 0; band < 10; ++band)
             if (per_band_[band] != 0)
-                std::printf("rows %d-%d [%s]: %d pixels differ\n", band * 20, band * 20 + 19,
-                            band_of_row(band * 20), per_band_[band]);
+                std::printf("rows %d-%d [%s]: %d pixels differ\n", band * 20, band * 20 + 19, band_of_row(band * 20),
+                            per_band_[band]);
         std::printf("%d pixels and %d colours differ\n", count_, colours_);
     }
 
@@ -111,8 +103,7 @@ private:
     int per_band_[10] = {};
 };
 
-void compare_indexed(const screenshot& shot, const pc::picture& p, difference_report& report)
-{
+void compare_indexed(const screenshot& shot, const pc::picture& p, difference_report& report) {
     for (int i = 0; i < 256; ++i) {
         rgb emulated = dac_colour(p, static_cast<uint8_t>(i));
         if (shot.palette[i] != emulated) report.colour(i, shot.palette[i], emulated);
@@ -122,13 +113,12 @@ void compare_indexed(const screenshot& shot, const pc::picture& p, difference_re
             uint8_t dosbox = shot.indices[y * width + x];
             uint8_t emulated = p.pixels[y * width + x];
             if (dosbox != emulated)
-                report.pixel(x, y, "DOSBox index " + std::to_string(dosbox) + ", emulated index " +
-                                       std::to_string(emulated));
+                report.pixel(x, y,
+                             "DOSBox index " + std::to_string(dosbox) + ", emulated index " + std::to_string(emulated));
         }
 }
 
-void compare_rgb(const screenshot& shot, const pc::picture& p, difference_report& report)
-{
+void compare_rgb(const screenshot& shot, const pc::picture& p, difference_report& report) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             uint8_t index = p.pixels[y * width + x];
@@ -137,17 +127,17 @@ void compare_rgb(const screenshot& shot, const pc::picture& p, difference_report
                 for (int dx = 0; dx < 2; ++dx) {
                     rgb dosbox = shot.pixels[(2 * y + dy) * shot.width + 2 * x + dx];
                     if (dosbox != emulated) {
-                        report.pixel(x, y, "DOSBox " + text(dosbox) + " at (" + std::to_string(2 * x + dx) + "," +
-                                               std::to_string(2 * y + dy) + "), emulated index " +
-                                               std::to_string(index) + " " + text(emulated));
+                        report.pixel(x, y,
+                                     "DOSBox " + text(dosbox) + " at (" + std::to_string(2 * x + dx) + "," +
+                                         std::to_string(2 * y + dy) + "), emulated index " + std::to_string(index) +
+                                         " " + text(emulated));
                         dx = dy = 2;
                     }
                 }
         }
 }
 
-int usage()
-{
+int usage() {
     std::fprintf(stderr,
                  "usage: agreement_compare DOSBOX.png [--flip-dosbox X,Y] [--flip-emulated X,Y] "
                  "[--write-emulated FILE.png]\n");
@@ -156,8 +146,7 @@ int usage()
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const char* dosbox_path = nullptr;
     const char* write_path = nullptr;
     bool flip_dosbox = false, flip_emulated = false;
@@ -192,7 +181,7 @@ int main(int argc, char** argv)
     options.heap_start = AGREE_HEAP_START;
     options.power_off_ns = 10'000'000'000ull;
     pc::machine m(options);
-    static pc::picture last;   // 64 KB: kept off the stack
+    static pc::picture last;  // 64 KB: kept off the stack
     bool shown = false;
     m.add_sink([&](const pc::picture& p) {
         last = p;

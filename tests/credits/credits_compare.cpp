@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
         if (arg == "--seconds" && i + 1 < argc) {
             seconds = std::atof(argv[++i]);
         } else if (arg == "--flip-dosbox" && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%d,%d", &flip_x, &flip_y) != 2 || flip_x < 0 || flip_x >= width ||
-                flip_y < 0 || flip_y >= height)
+            if (std::sscanf(argv[++i], "%d,%d", &flip_x, &flip_y) != 2 || flip_x < 0 || flip_x >= width || flip_y < 0 ||
+                flip_y >= height)
                 return usage();
         } else {
             return usage();
@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (best == 0) {
-        std::printf("the screenshot equals the emulated PC's picture at %.3f s (of %llu pictures)\n",
-                    best_time / 1e9, static_cast<unsigned long long>(pictures));
+        std::printf("the screenshot equals the emulated PC's picture at %.3f s (of %llu pictures)\n", best_time / 1e9,
+                    static_cast<unsigned long long>(pictures));
         return 0;
     }
     if (best < 0)

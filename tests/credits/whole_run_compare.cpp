@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
     const std::vector<shown> emulated = emulated_run(directory);
 
     // DOSBox's pictures of the 320x200 256-colour mode, in order.
-    long frame = 0;           // credits frames matched so far
-    long after_end = 0;       // pictures after the last match
+    long frame = 0;                    // credits frames matched so far
+    long after_end = 0;                // pictures after the last match
     std::vector<long> held_otherwise;  // credits pictures not held two retraces
     std::string fault;
     for (const std::string& path : captures) {
@@ -150,8 +150,8 @@ int main(int argc, char** argv) {
                 std::printf("after frame %ld: %ld pixels differ\n", frame, differing_pixels(p, emulated[frame + 1]));
             }
             if (after_end > 2) {
-                fault = "after frame " + std::to_string(frame) + " DOSBox showed " +
-                        std::to_string(after_end) + " pictures that are not the emulated PC's next one";
+                fault = "after frame " + std::to_string(frame) + " DOSBox showed " + std::to_string(after_end) +
+                        " pictures that are not the emulated PC's next one";
                 return false;
             }
             return true;

@@ -11,33 +11,30 @@ namespace dosbox {
 namespace {
 
 // The path as one word for the shell.
-std::string quoted(const std::string& path)
-{
+std::string quoted(const std::string& path) {
     std::string word = "'";
-    for (char c : path)
-        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return word + "'";
 }
 
 struct pipe_closer {
-    void operator()(FILE* pipe) const
-    {
+    void operator()(FILE* pipe) const {
         if (pipe) pclose(pipe);
     }
 };
 using pipe_ptr = std::unique_ptr<FILE, pipe_closer>;
 
-bool ends_well(pipe_ptr& pipe)
-{
+bool ends_well(pipe_ptr& pipe) {
     int status = pclose(pipe.release());
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Width, height and pixel format of the first video stream.
-bool probe(const std::string& path, capture_info& info, std::string& format, std::string& error)
-{
-    std::string command = "ffprobe -v error -select_streams v:0 -show_entries stream=width,height,pix_fmt "
-                          "-of default=noprint_wrappers=1 " + quoted(path) + " 2>/dev/null";
+bool probe(const std::string& path, capture_info& info, std::string& format, std::string& error) {
+    std::string command =
+        "ffprobe -v error -select_streams v:0 -show_entries stream=width,height,pix_fmt "
+        "-of default=noprint_wrappers=1 " +
+        quoted(path) + " 2>/dev/null";
     pipe_ptr pipe(popen(command.c_str(), "r"));
     if (!pipe) {
         error = path + ": cannot run ffprobe";
@@ -60,9 +57,8 @@ bool probe(const std::string& path, capture_info& info, std::string& format, std
 
 }  // namespace
 
-bool read_capture(const std::string& path, const std::function<bool(const captured_picture&)>& each,
-                  capture_info& info, std::string& error)
-{
+bool read_capture(const std::string& path, const std::function<bool(const captured_picture&)>& each, capture_info& info,
+                  std::string& error) {
     info = capture_info{};
     std::string format;
     if (!probe(path, info, format, error)) return false;
@@ -102,8 +98,7 @@ bool read_capture(const std::string& path, const std::function<bool(const captur
             }
         } else {
             next.pixels.resize(pixels);
-            for (size_t i = 0; i < pixels; ++i)
-                next.pixels[i] = rgb{frame[3 * i], frame[3 * i + 1], frame[3 * i + 2]};
+            for (size_t i = 0; i < pixels; ++i) next.pixels[i] = rgb{frame[3 * i], frame[3 * i + 1], frame[3 * i + 2]};
         }
         bool same = current.frames > 0 && next.indices == current.indices && next.palette == current.palette &&
                     next.pixels == current.pixels;
@@ -123,7 +118,7 @@ bool read_capture(const std::string& path, const std::function<bool(const captur
         }
         ++info.frames;
     }
-    if (stopped) return true;   // ffmpeg's status means nothing once its output is left unread
+    if (stopped) return true;  // ffmpeg's status means nothing once its output is left unread
     if (!ends_well(pipe)) {
         error = path + ": ffmpeg could not decode it";
         return false;
@@ -135,8 +130,7 @@ bool read_capture(const std::string& path, const std::function<bool(const captur
     return true;
 }
 
-bool to_picture(const captured_picture& captured, pc::picture& p)
-{
+bool to_picture(const captured_picture& captured, pc::picture& p) {
     if (!captured.indexed || captured.width != pc::picture::width || captured.height != pc::picture::height)
         return false;
     std::memcpy(p.pixels, captured.indices.data(), sizeof p.pixels);
@@ -150,8 +144,7 @@ bool to_picture(const captured_picture& captured, pc::picture& p)
     return true;
 }
 
-uint64_t picture_hash(const captured_picture& captured)
-{
+uint64_t picture_hash(const captured_picture& captured) {
     uint64_t hash = 14695981039346656037ull;
     auto add = [&hash](uint8_t byte) {
         hash ^= byte;

@@ -24,9 +24,9 @@ struct captured_picture {
     int width = 0;
     int height = 0;
     bool indexed = false;
-    std::vector<uint8_t> indices;   // width * height, when indexed
-    std::vector<rgb> palette;       // 256 entries as DOSBox rendered them, when indexed
-    std::vector<rgb> pixels;        // width * height, when not indexed
+    std::vector<uint8_t> indices;  // width * height, when indexed
+    std::vector<rgb> palette;      // 256 entries as DOSBox rendered them, when indexed
+    std::vector<rgb> pixels;       // width * height, when not indexed
     uint64_t first = 0;
     uint64_t frames = 0;
 };
@@ -44,8 +44,8 @@ struct capture_info {
 // frames are the same picture when their indices and palette, or their RGB
 // pixels, are equal). `each` returns false to stop early. False with a
 // message naming the file and the fault when it cannot be decoded.
-bool read_capture(const std::string& path, const std::function<bool(const captured_picture&)>& each,
-                  capture_info& info, std::string& error);
+bool read_capture(const std::string& path, const std::function<bool(const captured_picture&)>& each, capture_info& info,
+                  std::string& error);
 
 // A 320x200 indexed picture as the emulated PC gives it: indices and 6-bit
 // DAC values. False when the picture is another size, RGB, or has a colour

@@ -22,14 +22,12 @@
 
 namespace {
 
-int usage()
-{
+int usage() {
     std::fprintf(stderr, "usage: capture_frames [--png DIR] CAPTURE.avi...\n");
     return 1;
 }
 
-std::string stem(const std::string& path)
-{
+std::string stem(const std::string& path) {
     std::string name = path.substr(path.find_last_of('/') + 1);
     size_t dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
@@ -37,8 +35,7 @@ std::string stem(const std::string& path)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string png_dir;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
@@ -81,12 +78,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "capture_frames: %s\n", error.c_str());
             return 1;
         }
-        std::printf("file %s %dx%d %s frames %" PRIu64 " pictures %" PRIu64 "\n", path.c_str(), info.width,
-                    info.height, info.indexed ? "indexed" : "rgb", info.frames, info.pictures);
-        for (const std::string& line : lines)
-            std::printf("%s\n", line.c_str());
-        for (const auto& [frames, count] : held)
-            std::printf("held %" PRIu64 " pictures %" PRIu64 "\n", frames, count);
+        std::printf("file %s %dx%d %s frames %" PRIu64 " pictures %" PRIu64 "\n", path.c_str(), info.width, info.height,
+                    info.indexed ? "indexed" : "rgb", info.frames, info.pictures);
+        for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+        for (const auto& [frames, count] : held) std::printf("held %" PRIu64 " pictures %" PRIu64 "\n", frames, count);
     }
     return 0;
 }

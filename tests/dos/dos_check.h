@@ -9,8 +9,7 @@ namespace dos_check {
 
 inline int failures;
 
-inline void check(bool condition, const char* what)
-{
+inline void check(bool condition, const char* what) {
     if (!condition) {
         hw::console_write("FAILED: ");
         hw::console_write(what);

@@ -24,8 +24,7 @@ namespace {
 
 using dos_check::check;
 
-void write_number(uint32_t value)
-{
+void write_number(uint32_t value) {
     char digits[12];
     int length = 0;
     do {
@@ -33,20 +32,15 @@ void write_number(uint32_t value)
         value /= 10;
     } while (value != 0);
     char text[12];
-    for (int i = 0; i < length; ++i)
-        text[i] = digits[length - 1 - i];
+    for (int i = 0; i < length; ++i) text[i] = digits[length - 1 - i];
     text[length] = '\0';
     hw::console_write(text);
 }
 
-uint32_t address_of(const void* pointer)
-{
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
-}
+uint32_t address_of(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
 volatile uint8_t timer_ticks;
-void timer_handler()
-{
+void timer_handler() {
     timer_ticks = static_cast<uint8_t>(timer_ticks + 1);
     hw::out_byte(0x20, 0x20);
 }
@@ -60,31 +54,24 @@ uint8_t* blocks[max_blocks];
 int block_count;
 uint8_t* reserve;
 bool heap_full;
-void release_reserve()
-{
+void release_reserve() {
     heap_full = true;
     delete[] reserve;
     rt::set_new_handler(nullptr);
 }
 
-void fill_heap()
-{
+void fill_heap() {
     reserve = new uint8_t[block_bytes];
     rt::set_new_handler(release_reserve);
-    while (!heap_full && block_count < max_blocks)
-        blocks[block_count++] = new uint8_t[block_bytes];
+    while (!heap_full && block_count < max_blocks) blocks[block_count++] = new uint8_t[block_bytes];
     rt::set_new_handler(nullptr);
 }
 
-uint8_t pattern(int block, uint32_t i)
-{
-    return static_cast<uint8_t>(block * 37 + i * 11 + (i >> 8));
-}
+uint8_t pattern(int block, uint32_t i) { return static_cast<uint8_t>(block * 37 + i * 11 + (i >> 8)); }
 
 }  // namespace
 
-int main()
-{
+int main() {
     uint8_t* heap;
     uint32_t heap_size;
     hw::heap_area(&heap, &heap_size);
@@ -106,8 +93,7 @@ int main()
     hw::set_vector(0x08, hw::interrupt_entry(timer_handler));
     hw::enable_interrupts();
 
-    if (heap_size < 4 * (block_bytes + 16))
-        block_bytes = heap_size / 8;   // the 64 KiB heap of virtual-8086 mode
+    if (heap_size < 4 * (block_bytes + 16)) block_bytes = heap_size / 8;  // the 64 KiB heap of virtual-8086 mode
     fill_heap();
     write_number(static_cast<uint32_t>(block_count));
     hw::console_write(" blocks of ");
@@ -118,20 +104,17 @@ int main()
           "the blocks fill the heap up to less than one block");
     uint8_t* top = blocks[0];
     for (int b = 1; b < block_count; ++b)
-        if (blocks[b] > top)
-            top = blocks[b];
+        if (blocks[b] > top) top = blocks[b];
     check(address_of(top) + block_bytes <= address_of(heap) + heap_size, "the last block lies inside the heap");
 
     // Every byte through C++ pointers, then the memory routines.
     for (int b = 0; b < block_count; ++b)
-        for (uint32_t i = 0; i < block_bytes; ++i)
-            blocks[b][i] = pattern(b, i);
+        for (uint32_t i = 0; i < block_bytes; ++i) blocks[b][i] = pattern(b, i);
     bool intact = true;
     for (int b = 0; b < block_count; ++b)
-        for (uint32_t i = 0; i < block_bytes; ++i)
-            intact = intact && blocks[b][i] == pattern(b, i);
+        for (uint32_t i = 0; i < block_bytes; ++i) intact = intact && blocks[b][i] == pattern(b, i);
     check(intact, "every heap byte keeps what was written");
-    uint8_t* low = blocks[block_count - 1];   // in the reserve's place, at the heap's start
+    uint8_t* low = blocks[block_count - 1];  // in the reserve's place, at the heap's start
     memcpy(low, top, block_bytes);
     check(memcmp(low, top, block_bytes) == 0, "memcpy copies a whole block");
     uint8_t low_last = low[block_bytes - 1];

@@ -17,8 +17,7 @@ const int height = pc::picture::height;
 
 }  // namespace
 
-bool read_png(const char* path, screenshot& shot, std::string& error)
-{
+bool read_png(const char* path, screenshot& shot, std::string& error) {
     FILE* file = std::fopen(path, "rb");
     if (!file) {
         error = std::string(path) + ": cannot open: " + std::strerror(errno);
@@ -53,10 +52,8 @@ bool read_png(const char* path, screenshot& shot, std::string& error)
         shot.palette.assign(256, rgb{0, 0, 0});
         for (int i = 0; i < count && i < 256; ++i)
             shot.palette[i] = rgb{colours[i].red, colours[i].green, colours[i].blue};
-        for (int y = 0; y < height; ++y)
-            shot.indices.insert(shot.indices.end(), rows[y], rows[y] + width);
-    } else if (type == PNG_COLOR_TYPE_RGB && depth == 8 && shot.width == 2 * width &&
-               shot.height == 2 * height) {
+        for (int y = 0; y < height; ++y) shot.indices.insert(shot.indices.end(), rows[y], rows[y] + width);
+    } else if (type == PNG_COLOR_TYPE_RGB && depth == 8 && shot.width == 2 * width && shot.height == 2 * height) {
         for (int y = 0; y < shot.height; ++y)
             for (int x = 0; x < shot.width; ++x)
                 shot.pixels.push_back(rgb{rows[y][3 * x], rows[y][3 * x + 1], rows[y][3 * x + 2]});
@@ -71,8 +68,7 @@ bool read_png(const char* path, screenshot& shot, std::string& error)
     return ok;
 }
 
-bool write_png(const char* path, const pc::picture& p)
-{
+bool write_png(const char* path, const pc::picture& p) {
     FILE* file = std::fopen(path, "wb");
     if (!file) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -83,8 +79,8 @@ bool write_png(const char* path, const pc::picture& p)
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_color colours[256];
     for (int i = 0; i < 256; ++i) {
         colours[i].red = static_cast<png_byte>(p.dac[3 * i] << 2 | p.dac[3 * i] >> 4);
@@ -93,8 +89,7 @@ bool write_png(const char* path, const pc::picture& p)
     }
     png_set_PLTE(png, info, colours, 256);
     std::vector<png_bytep> rows(height);
-    for (int y = 0; y < height; ++y)
-        rows[y] = const_cast<png_bytep>(p.pixels + y * width);
+    for (int y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(p.pixels + y * width);
     png_set_rows(png, info, rows.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -102,9 +97,6 @@ bool write_png(const char* path, const pc::picture& p)
 }
 
 // DOSBox widens a 6-bit DAC value to 8 bits by the credits' own rule.
-uint8_t widen(uint8_t v)
-{
-    return host::dac_to_8bit(v);
-}
+uint8_t widen(uint8_t v) { return host::dac_to_8bit(v); }
 
 }  // namespace dosbox

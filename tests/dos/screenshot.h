@@ -26,9 +26,9 @@ struct screenshot {
     int width = 0;
     int height = 0;
     bool indexed = false;
-    std::vector<uint8_t> indices;   // width * height, when indexed
-    std::vector<rgb> palette;       // 256 entries, when indexed
-    std::vector<rgb> pixels;        // width * height, when not indexed
+    std::vector<uint8_t> indices;  // width * height, when indexed
+    std::vector<rgb> palette;      // 256 entries, when indexed
+    std::vector<rgb> pixels;       // width * height, when not indexed
 };
 
 // Reads a 320x200 indexed or 640x400 RGB PNG; false with a message naming

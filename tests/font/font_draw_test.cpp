@@ -34,8 +34,9 @@ struct test_font {
     test_font() : glyphs(95, std::vector<BYTE>(3, 0)) {
         for (int i = 0; i < 95; ++i) widths[i] = 1;
         set('A', 5, {0x10, 0x20, 0x30, 0x40, 0x50, 0x11, 0x00, 0x13, 0x00, 0x15, 0x21, 0x22, 0x23, 0x24, 0x25});
-        set('B', 6, {0x60, 0x61, 0x00, 0x63, 0x64, 0x65, 0x70, 0x00, 0x72, 0x73, 0x00, 0x75,
-                     0x80, 0x81, 0x82, 0x83, 0x84, 0x00});
+        set('B', 6,
+            {0x60, 0x61, 0x00, 0x63, 0x64, 0x65, 0x70, 0x00, 0x72, 0x73, 0x00, 0x75, 0x80, 0x81, 0x82, 0x83, 0x84,
+             0x00});
         set('C', 101, std::vector<BYTE>(303, 0xA0));
         set('D', 100, std::vector<BYTE>(300, 0x90));
         set('E', 255, std::vector<BYTE>(765, 0x30));
@@ -133,8 +134,9 @@ TEST_F(font_draw_test, a_row_wraps_at_the_end_of_the_window) {
     before = machine.vga.memory;
     blPixel_Mask = 0;
     draw_char_xline(318, 0, 6, 0, Test.glyphs['B' - 32].data());
-    EXPECT_EQ(changed_pixels(), (pixel_map{{{318, 0}, 0x60}, {{319, 0}, 0x61}, {{0, 1}, 0x00},
-                                           {{1, 1}, 0x63}, {{2, 1}, 0x64}, {{3, 1}, 0x65}}));
+    EXPECT_EQ(changed_pixels(),
+              (pixel_map{
+                  {{318, 0}, 0x60}, {{319, 0}, 0x61}, {{0, 1}, 0x00}, {{1, 1}, 0x63}, {{2, 1}, 0x64}, {{3, 1}, 0x65}}));
     EXPECT_EQ(machine.vga.plane_byte(2, 0xFFFF), 0x60);
     EXPECT_EQ(machine.vga.plane_byte(0, 0x0000), 0x00);
 }

@@ -90,8 +90,7 @@ TEST(font_file_test, save_packs_each_glyph_into_literals_and_runs) {
         {"a pair before a run", {5, 5, 6, 6, 6}, 5, {0x01, 0x05, 0x05, 0xFE, 0x06}},
         {"129 varied: the last one a literal of its own", varied(129), 129,
          bytes{0x7F} + slice(varied(129), 0, 128) + bytes{0x00, varied(129)[128]}},
-        {"128 varied then a run", varied(128) + repeated(3, 0xEE), 131,
-         bytes{0x7F} + varied(128) + bytes{0xFE, 0xEE}},
+        {"128 varied then a run", varied(128) + repeated(3, 0xEE), 131, bytes{0x7F} + varied(128) + bytes{0xFE, 0xEE}},
         {"rows are packed as one sequence", {1, 1, 1, 2}, 2, {0xFE, 0x01, 0x00, 0x02}},
     };
     for (const auto& c : cases) {
@@ -110,6 +109,7 @@ TEST(font_file_test, load_takes_every_packet_kind) {
         bytes packed;
         std::map<int, bytes> glyphs;  // the rest are empty
     } cases[] = {
+        // clang-format off
         {"literal and runs", 1, {{0, 9}}, {0xFD, 0x00, 0x01, 0x05, 0x06, 0xFE, 0x07}, {{0, {0, 0, 0, 0, 5, 6, 7, 7, 7}}}},
         {"no-operation packets anywhere", 1, {{0, 9}},
          {0x80, 0x80, 0xFD, 0x00, 0x80, 0x01, 0x05, 0x06, 0x80, 0xFE, 0x07}, {{0, {0, 0, 0, 0, 5, 6, 7, 7, 7}}}},
@@ -120,6 +120,7 @@ TEST(font_file_test, load_takes_every_packet_kind) {
         {"bytes after the last glyph are not read", 1, {{94, 2}},
          {0x01, 0x11, 0x22, 0x7F, 0xFF, 0x80, 0x05}, {{94, {0x11, 0x22}}}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         font_image font = loaded(font_file(c.height, c.widths, c.packed));
@@ -262,11 +263,11 @@ void expect_handlers_removed_and_text_mode(pc::machine& m) {
     EXPECT_EQ(m.vectors.entry[0x08], fresh.vectors.entry[0x08]);
     EXPECT_EQ(m.vectors.entry[0x09], fresh.vectors.entry[0x09]);
     EXPECT_EQ(m.timer.period, 65536u);
-    EXPECT_TRUE(std::equal(std::begin(m.vga.sequencer.reg), std::end(m.vga.sequencer.reg),
-                           std::begin(fresh.vga.sequencer.reg)))
+    EXPECT_TRUE(
+        std::equal(std::begin(m.vga.sequencer.reg), std::end(m.vga.sequencer.reg), std::begin(fresh.vga.sequencer.reg)))
         << "Sequencer registers (Map Mask " << int(m.vga.sequencer.map_mask()) << ") differ from text mode's";
-    EXPECT_TRUE(std::equal(std::begin(m.vga.graphics.reg), std::end(m.vga.graphics.reg),
-                           std::begin(fresh.vga.graphics.reg)))
+    EXPECT_TRUE(
+        std::equal(std::begin(m.vga.graphics.reg), std::end(m.vga.graphics.reg), std::begin(fresh.vga.graphics.reg)))
         << "Graphics Controller registers differ from text mode's";
 }
 

@@ -65,7 +65,8 @@ private:
         const int height = large ? 200 + pick(56) : pick(25);
         bytes file(96);
         file[0] = uint8_t(height);
-        for (int i = 0; i < glyph_count; ++i) file[1 + i] = uint8_t(pick(8) == 0 ? 0 : large ? 100 + pick(156) : pick(40));
+        for (int i = 0; i < glyph_count; ++i)
+            file[1 + i] = uint8_t(pick(8) == 0 ? 0 : large ? 100 + pick(156) : pick(40));
         for (int i = 0; i < glyph_count; ++i) {
             int left = height * file[1 + i];
             while (left > 0) {
@@ -105,7 +106,9 @@ private:
                 data.insert(data.begin() + long(at), extra.begin(), extra.end());
                 break;
             }
-            case 4: data.erase(data.begin() + long(at), data.begin() + long(std::min(data.size(), at + 1 + pick(300)))); break;
+            case 4:
+                data.erase(data.begin() + long(at), data.begin() + long(std::min(data.size(), at + 1 + pick(300))));
+                break;
             default:
                 if (!data.empty()) data[pick(std::min<int>(96, int(data.size())))] = byte();  // the header
             }
@@ -145,8 +148,10 @@ int main(int argc, char** argv) {
         load_outcome expected = font_test::reference_load(file);
         font_test::program_machine pc(directory.path(), unused_heap_bytes);
         load_outcome actual = font_test::module_load(pc, directory, file);
-        if (actual.status == 0) ++loaded;
-        else ++refused_count;
+        if (actual.status == 0)
+            ++loaded;
+        else
+            ++refused_count;
         if (!(actual == expected)) {
             std::string name = "mismatch-" + std::to_string(n) + ".fnt";
             std::FILE* out = std::fopen(name.c_str(), "wb");
@@ -154,13 +159,13 @@ int main(int argc, char** argv) {
                 std::fwrite(file.data(), 1, file.size(), out);
                 std::fclose(out);
             }
-            std::printf("input %ld (%zu bytes, saved as %s): status %d, expected %d\n  said:     %s  expected: %s",
-                        n, file.size(), name.c_str(), actual.status, expected.status, actual.console.c_str(),
+            std::printf("input %ld (%zu bytes, saved as %s): status %d, expected %d\n  said:     %s  expected: %s", n,
+                        file.size(), name.c_str(), actual.status, expected.status, actual.console.c_str(),
                         expected.console.c_str());
             ++mismatches;
         }
     }
-    std::printf("%ld inputs (seed %u): %ld loaded, %ld refused, %ld mismatches\n", count, seed, loaded,
-                refused_count, mismatches);
+    std::printf("%ld inputs (seed %u): %ld loaded, %ld refused, %ld mismatches\n", count, seed, loaded, refused_count,
+                mismatches);
     return mismatches == 0 ? 0 : 1;
 }

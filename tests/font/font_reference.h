@@ -20,8 +20,8 @@ struct load_outcome {
     std::vector<bytes> glyphs;
 
     bool operator==(const load_outcome& other) const {
-        return status == other.status && console == other.console &&
-               height_and_widths == other.height_and_widths && glyphs == other.glyphs;
+        return status == other.status && console == other.console && height_and_widths == other.height_and_widths &&
+               glyphs == other.glyphs;
     }
 };
 

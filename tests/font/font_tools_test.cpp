@@ -61,6 +61,7 @@ TEST(bdf_import_test, places_each_bitmap_on_the_baseline_in_its_advance) {
     EXPECT_EQ(font.widths['A' - 32], 5);
     EXPECT_EQ(font.widths['g' - 32], 4);
     EXPECT_EQ(font.widths['B' - 32], 0);
+    // clang-format off
     const std::vector<uint8_t> A = {
         0, 0, 0x70, 0, 0,
         0, 0x70, 0, 0x70, 0,
@@ -68,7 +69,9 @@ TEST(bdf_import_test, places_each_bitmap_on_the_baseline_in_its_advance) {
         0, 0x70, 0, 0x70, 0,
         0, 0, 0, 0, 0,
         0, 0, 0, 0, 0};
+    // clang-format on
     EXPECT_EQ(font.glyphs['A' - 32], A);
+    // clang-format off
     const std::vector<uint8_t> g = {
         0, 0, 0, 0,
         0, 0, 0, 0,
@@ -76,6 +79,7 @@ TEST(bdf_import_test, places_each_bitmap_on_the_baseline_in_its_advance) {
         0x70, 0x70, 0, 0,
         0, 0x70, 0, 0,
         0x70, 0x70, 0, 0};
+    // clang-format on
     EXPECT_EQ(font.glyphs['g' - 32], g);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("no glyph for"), std::string::npos) << warnings[0];
@@ -87,7 +91,8 @@ TEST(bdf_import_test, a_broken_file_is_named_with_its_line) {
         std::string fault;
     } cases[] = {
         {"hello\n", ":1: is not a BDF font"},
-        {"STARTFONT 2.1\nFONT_ASCENT 4\nFONT_DESCENT 2\nSTARTCHAR A\nENCODING 65\nBBX 3\n", ":6: BBX needs four numbers"},
+        {"STARTFONT 2.1\nFONT_ASCENT 4\nFONT_DESCENT 2\nSTARTCHAR A\nENCODING 65\nBBX 3\n",
+         ":6: BBX needs four numbers"},
         {"STARTFONT 2.1\nFONT_ASCENT 4\nFONT_DESCENT 2\nSTARTCHAR A\nENCODING 65\nBBX 8 2 0 0\nBITMAP\nFF\n",
          ": the file ends inside a character"},
         {"STARTFONT 2.1\nFONT_ASCENT 4\nFONT_DESCENT 2\nSTARTCHAR A\nENCODING 65\nBBX 8 2 0 0\nBITMAP\nFF\nENDCHAR\n",
@@ -150,8 +155,10 @@ TEST(glyph_sheet_test, an_edited_sheet_that_breaks_the_layout_is_refused) {
     } cases[] = {
         {"a pixel right of the width", 9, 2, 0x40, "glyph 1 ('!') has a pixel right of its width 1 (column 2, row 2)"},
         {"a mark after a gap in the width bar", 9, 4, 255, "the width bar of glyph 1 ('!') is broken at column 2"},
-        {"the grid line on the right", 13, 1, 0, "is not a glyph sheet: the grid line right of glyph 1 ('!') is broken at row 1"},
-        {"the grid line below", 8, 5, 0, "is not a glyph sheet: the grid line below glyph 1 ('!') is broken at column 1"},
+        {"the grid line on the right", 13, 1, 0,
+         "is not a glyph sheet: the grid line right of glyph 1 ('!') is broken at row 1"},
+        {"the grid line below", 8, 5, 0,
+         "is not a glyph sheet: the grid line below glyph 1 ('!') is broken at column 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

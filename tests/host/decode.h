@@ -11,12 +11,12 @@ namespace test {
 
 // One frame of a GIF after composing it over the frames before it.
 struct gif_frame {
-    int x, y, width, height;         // the rectangle the frame draws
+    int x, y, width, height;  // the rectangle the frame draws
     bool local_colours;
     int delay_cs;
     int disposal;
-    std::vector<uint8_t> indices;    // 320x200 composed colour indices
-    std::vector<uint8_t> rgb;        // 320x200x3 composed colours
+    std::vector<uint8_t> indices;  // 320x200 composed colour indices
+    std::vector<uint8_t> rgb;      // 320x200x3 composed colours
 };
 
 struct gif_file {
@@ -32,8 +32,8 @@ struct png_file {
     int width = 0, height = 0;
     int bit_depth = 0;
     int colour_type = 0;
-    std::vector<uint8_t> palette;   // r, g, b per entry
-    std::vector<uint8_t> indices;   // width x height
+    std::vector<uint8_t> palette;  // r, g, b per entry
+    std::vector<uint8_t> indices;  // width x height
 };
 
 // Decodes an indexed PNG; fails the current test on a decoding error.

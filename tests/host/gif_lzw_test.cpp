@@ -27,7 +27,7 @@ std::vector<uint8_t> giflib_image_data(const std::vector<uint8_t>& pixels, int w
     EXPECT_EQ(EGifPutScreenDesc(gif, width, height, 8, 0, colours), GIF_OK);
     const std::size_t before_image = file.size();
     EXPECT_EQ(EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr), GIF_OK);
-    const std::size_t data_start = before_image + 10;   // ',' and four words and the flags
+    const std::size_t data_start = before_image + 10;  // ',' and four words and the flags
     std::vector<GifPixelType> line(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
         std::copy(pixels.begin() + y * width, pixels.begin() + (y + 1) * width, line.begin());
@@ -56,7 +56,7 @@ TEST(gif_lzw_test, codes_the_bytes_giflib_writes) {
         {"few colours of noise", 300, 100,
          [&](int, int) { return static_cast<uint8_t>(((noise = noise * 1103515245 + 12345) >> 16) & 3); }},
     };
-    host::gif_lzw_encoder encoder;   // one coder for all, as the recorder keeps it from frame to frame
+    host::gif_lzw_encoder encoder;  // one coder for all, as the recorder keeps it from frame to frame
     for (const picture_case& c : cases) {
         std::vector<uint8_t> pixels(static_cast<std::size_t>(c.width * c.height));
         for (int y = 0; y < c.height; ++y)

@@ -61,18 +61,18 @@ TEST_F(gif_recorder_test, keeps_indices_and_colours_merges_repeats_and_writes_ch
     std::string error;
     ASSERT_TRUE(recorder.open(path, error)) << error;
 
-    std::vector<std::unique_ptr<pc::picture>> shown;   // the distinct pictures, in order
+    std::vector<std::unique_ptr<pc::picture>> shown;  // the distinct pictures, in order
     shown.push_back(patterned(vsync_ns(0)));
     recorder.add(*shown.back());
-    recorder.add(*patterned(vsync_ns(1)));             // the same picture again: merged
+    recorder.add(*patterned(vsync_ns(1)));  // the same picture again: merged
 
-    auto moved = patterned(vsync_ns(2));               // a few pixels change
+    auto moved = patterned(vsync_ns(2));  // a few pixels change
     moved->pixels[10 * width + 20] ^= 0xFF;
     moved->pixels[15 * width + 40] ^= 0x0F;
     shown.push_back(std::move(moved));
     recorder.add(*shown.back());
 
-    auto faded = std::make_unique<pc::picture>(*shown.back());   // one colour of the DAC changes
+    auto faded = std::make_unique<pc::picture>(*shown.back());  // one colour of the DAC changes
     faded->time_ns = vsync_ns(3);
     uint8_t faded_index = faded->pixels[100 * width + 5];
     faded->dac[faded_index * 3] ^= 0x20;
@@ -89,7 +89,7 @@ TEST_F(gif_recorder_test, keeps_indices_and_colours_merges_repeats_and_writes_ch
     shown.push_back(std::move(same_colour));
     recorder.add(*shown.back());
 
-    auto unused_colour = std::make_unique<pc::picture>(*shown.back());   // a colour nobody shows
+    auto unused_colour = std::make_unique<pc::picture>(*shown.back());  // a colour nobody shows
     unused_colour->time_ns = vsync_ns(5);
     bool used[256] = {};
     for (uint8_t pixel : unused_colour->pixels) used[pixel] = true;
@@ -97,7 +97,7 @@ TEST_F(gif_recorder_test, keeps_indices_and_colours_merges_repeats_and_writes_ch
     while (unused < 256 && used[unused]) ++unused;
     ASSERT_LT(unused, 256);
     unused_colour->dac[unused * 3 + 1] ^= 1;
-    recorder.add(*unused_colour);                                       // looks the same: merged
+    recorder.add(*unused_colour);  // looks the same: merged
 
     EXPECT_EQ(recorder.frames(), shown.size());
     uint64_t end_ns = vsync_ns(6);
@@ -106,7 +106,7 @@ TEST_F(gif_recorder_test, keeps_indices_and_colours_merges_repeats_and_writes_ch
     test::gif_file gif = test::decode_gif(path);
     EXPECT_EQ(gif.width, width);
     EXPECT_EQ(gif.height, height);
-    EXPECT_EQ(gif.aspect_byte, 38);   // pixels 5/6 as wide as tall: 320x200 on a 4:3 screen
+    EXPECT_EQ(gif.aspect_byte, 38);  // pixels 5/6 as wide as tall: 320x200 on a 4:3 screen
     ASSERT_EQ(gif.frames.size(), shown.size());
     for (std::size_t i = 0; i < shown.size(); ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
@@ -125,11 +125,10 @@ TEST_F(gif_recorder_test, keeps_indices_and_colours_merges_repeats_and_writes_ch
     EXPECT_EQ(gif.frames[3].width * gif.frames[3].height, 1);
 
     // Delays: rounded from the time since the first picture.
-    std::vector<int> expected = {
-        static_cast<int>((vsync_ns(2) - vsync_ns(0) + 5 * ms) / (10 * ms)),
-        static_cast<int>((vsync_ns(3) - vsync_ns(0) + 5 * ms) / (10 * ms)),
-        static_cast<int>((vsync_ns(4) - vsync_ns(0) + 5 * ms) / (10 * ms)),
-        static_cast<int>((end_ns - vsync_ns(0) + 5 * ms) / (10 * ms))};
+    std::vector<int> expected = {static_cast<int>((vsync_ns(2) - vsync_ns(0) + 5 * ms) / (10 * ms)),
+                                 static_cast<int>((vsync_ns(3) - vsync_ns(0) + 5 * ms) / (10 * ms)),
+                                 static_cast<int>((vsync_ns(4) - vsync_ns(0) + 5 * ms) / (10 * ms)),
+                                 static_cast<int>((end_ns - vsync_ns(0) + 5 * ms) / (10 * ms))};
     for (std::size_t i = 0; i < gif.frames.size(); ++i) {
         int cumulative = 0;
         for (std::size_t j = 0; j <= i; ++j) cumulative += gif.frames[j].delay_cs;
@@ -143,7 +142,7 @@ TEST_F(gif_recorder_test, seventy_hertz_pictures_get_delays_of_one_and_two_addin
     const int count = 150;
     for (int k = 0; k < count; ++k) {
         auto p = patterned(vsync_ns(static_cast<uint64_t>(k)));
-        p->pixels[k] = static_cast<uint8_t>(p->pixels[k] + 1);   // every picture differs
+        p->pixels[k] = static_cast<uint8_t>(p->pixels[k] + 1);  // every picture differs
         recorder.add(*p);
     }
     uint64_t end_ns = vsync_ns(count);
@@ -164,7 +163,7 @@ TEST_F(gif_recorder_test, a_picture_longer_than_the_delay_field_keeps_its_durati
     ASSERT_TRUE(recorder.open(path, error)) << error;
     auto p = patterned(0);
     recorder.add(*p);
-    const uint64_t end_ns = 1500ull * 1000 * ms;   // 150 000 cs, beyond 65 535
+    const uint64_t end_ns = 1500ull * 1000 * ms;  // 150 000 cs, beyond 65 535
     ASSERT_TRUE(recorder.finish(end_ns, error)) << error;
 
     test::gif_file gif = test::decode_gif(path);

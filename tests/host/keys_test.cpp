@@ -42,12 +42,16 @@ INSTANTIATE_TEST_SUITE_P(
         script_case{"space@3,f1+@1", {{1000 * ms, 0x3B}, {3000 * ms, 0x39}, {3050 * ms, 0xB9}}},
         // Equal times keep the script's order.
         script_case{"z+@1,x+@1", {{1000 * ms, 0x2C}, {1000 * ms, 0x2D}}},
-        script_case{"up@0.01,down@0.02,left+@0.3,right+@0.4",
-                    {{10 * ms, 0x48}, {20 * ms, 0x50}, {60 * ms, 0xC8}, {70 * ms, 0xD0},
-                     {300 * ms, 0x4B}, {400 * ms, 0x4D}}},
+        script_case{
+            "up@0.01,down@0.02,left+@0.3,right+@0.4",
+            {{10 * ms, 0x48}, {20 * ms, 0x50}, {60 * ms, 0xC8}, {70 * ms, 0xD0}, {300 * ms, 0x4B}, {400 * ms, 0x4D}}},
         script_case{"1+@1,0+@1,f10+@1,f12+@1,q+@1,m+@1",
-                    {{1000 * ms, 0x02}, {1000 * ms, 0x0B}, {1000 * ms, 0x44}, {1000 * ms, 0x58},
-                     {1000 * ms, 0x10}, {1000 * ms, 0x32}}}));
+                    {{1000 * ms, 0x02},
+                     {1000 * ms, 0x0B},
+                     {1000 * ms, 0x44},
+                     {1000 * ms, 0x58},
+                     {1000 * ms, 0x10},
+                     {1000 * ms, 0x32}}}));
 
 struct bad_case {
     const char* script;
@@ -64,14 +68,15 @@ TEST_P(bad_scripts, are_refused_naming_the_item) {
     EXPECT_TRUE(events.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    keys, bad_scripts,
-    testing::Values(bad_case{"", "empty item"}, bad_case{"esc@1,", "empty item"},
-                    bad_case{"esc", "'esc' has no @SECONDS"}, bad_case{"escape@1", "unknown key 'escape'"},
-                    bad_case{"@1", "unknown key ''"}, bad_case{"esc@", "'' is not a time"},
-                    bad_case{"esc@-1", "'-1' is not a time"}, bad_case{"esc@1e3", "'1e3' is not a time"},
-                    bad_case{"esc@1.0000000001", "is not a time"}, bad_case{"esc*@1", "unknown key 'esc*'"},
-                    bad_case{"esc@1,f13@2", "'f13@2': unknown key 'f13'"}));
+INSTANTIATE_TEST_SUITE_P(keys, bad_scripts,
+                         testing::Values(bad_case{"", "empty item"}, bad_case{"esc@1,", "empty item"},
+                                         bad_case{"esc", "'esc' has no @SECONDS"},
+                                         bad_case{"escape@1", "unknown key 'escape'"}, bad_case{"@1", "unknown key ''"},
+                                         bad_case{"esc@", "'' is not a time"}, bad_case{"esc@-1", "'-1' is not a time"},
+                                         bad_case{"esc@1e3", "'1e3' is not a time"},
+                                         bad_case{"esc@1.0000000001", "is not a time"},
+                                         bad_case{"esc*@1", "unknown key 'esc*'"},
+                                         bad_case{"esc@1,f13@2", "'f13@2': unknown key 'f13'"}));
 
 TEST(key_names, cover_the_keyboard_rows) {
     EXPECT_EQ(host::scan_code_of("esc"), 0x01);
@@ -92,16 +97,14 @@ TEST(window_keys, host_keys_give_the_make_code_of_their_place) {
         uint8_t first;
     } rows[] = {{"1234567890-=", 0x02}, {"qwertyuiop[]", 0x10}, {"asdfghjkl;'`", 0x1E}, {"zxcvbnm,./", 0x2C}};
     const SDL_Scancode main_block[][12] = {
-        {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3, SDL_SCANCODE_4, SDL_SCANCODE_5, SDL_SCANCODE_6,
-         SDL_SCANCODE_7, SDL_SCANCODE_8, SDL_SCANCODE_9, SDL_SCANCODE_0, SDL_SCANCODE_MINUS, SDL_SCANCODE_EQUALS},
-        {SDL_SCANCODE_Q, SDL_SCANCODE_W, SDL_SCANCODE_E, SDL_SCANCODE_R, SDL_SCANCODE_T, SDL_SCANCODE_Y,
-         SDL_SCANCODE_U, SDL_SCANCODE_I, SDL_SCANCODE_O, SDL_SCANCODE_P, SDL_SCANCODE_LEFTBRACKET,
-         SDL_SCANCODE_RIGHTBRACKET},
-        {SDL_SCANCODE_A, SDL_SCANCODE_S, SDL_SCANCODE_D, SDL_SCANCODE_F, SDL_SCANCODE_G, SDL_SCANCODE_H,
-         SDL_SCANCODE_J, SDL_SCANCODE_K, SDL_SCANCODE_L, SDL_SCANCODE_SEMICOLON, SDL_SCANCODE_APOSTROPHE,
-         SDL_SCANCODE_GRAVE},
-        {SDL_SCANCODE_Z, SDL_SCANCODE_X, SDL_SCANCODE_C, SDL_SCANCODE_V, SDL_SCANCODE_B, SDL_SCANCODE_N,
-         SDL_SCANCODE_M, SDL_SCANCODE_COMMA, SDL_SCANCODE_PERIOD, SDL_SCANCODE_SLASH},
+        {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3, SDL_SCANCODE_4, SDL_SCANCODE_5, SDL_SCANCODE_6, SDL_SCANCODE_7,
+         SDL_SCANCODE_8, SDL_SCANCODE_9, SDL_SCANCODE_0, SDL_SCANCODE_MINUS, SDL_SCANCODE_EQUALS},
+        {SDL_SCANCODE_Q, SDL_SCANCODE_W, SDL_SCANCODE_E, SDL_SCANCODE_R, SDL_SCANCODE_T, SDL_SCANCODE_Y, SDL_SCANCODE_U,
+         SDL_SCANCODE_I, SDL_SCANCODE_O, SDL_SCANCODE_P, SDL_SCANCODE_LEFTBRACKET, SDL_SCANCODE_RIGHTBRACKET},
+        {SDL_SCANCODE_A, SDL_SCANCODE_S, SDL_SCANCODE_D, SDL_SCANCODE_F, SDL_SCANCODE_G, SDL_SCANCODE_H, SDL_SCANCODE_J,
+         SDL_SCANCODE_K, SDL_SCANCODE_L, SDL_SCANCODE_SEMICOLON, SDL_SCANCODE_APOSTROPHE, SDL_SCANCODE_GRAVE},
+        {SDL_SCANCODE_Z, SDL_SCANCODE_X, SDL_SCANCODE_C, SDL_SCANCODE_V, SDL_SCANCODE_B, SDL_SCANCODE_N, SDL_SCANCODE_M,
+         SDL_SCANCODE_COMMA, SDL_SCANCODE_PERIOD, SDL_SCANCODE_SLASH},
     };
     for (int r = 0; r < 4; ++r)
         for (int i = 0; rows[r].keys[i]; ++i) {
@@ -112,13 +115,13 @@ TEST(window_keys, host_keys_give_the_make_code_of_their_place) {
         }
 
     const std::pair<SDL_Scancode, uint8_t> others[] = {
-        {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_BACKSPACE, 0x0E}, {SDL_SCANCODE_TAB, 0x0F},
-        {SDL_SCANCODE_RETURN, 0x1C}, {SDL_SCANCODE_KP_ENTER, 0x1C},  {SDL_SCANCODE_LCTRL, 0x1D},
-        {SDL_SCANCODE_RCTRL, 0x1D},  {SDL_SCANCODE_LSHIFT, 0x2A},    {SDL_SCANCODE_RSHIFT, 0x36},
-        {SDL_SCANCODE_LALT, 0x38},   {SDL_SCANCODE_SPACE, 0x39},     {SDL_SCANCODE_F1, 0x3B},
-        {SDL_SCANCODE_F10, 0x44},    {SDL_SCANCODE_F11, 0x57},       {SDL_SCANCODE_F12, 0x58},
-        {SDL_SCANCODE_UP, 0x48},     {SDL_SCANCODE_KP_8, 0x48},      {SDL_SCANCODE_LEFT, 0x4B},
-        {SDL_SCANCODE_RIGHT, 0x4D},  {SDL_SCANCODE_DOWN, 0x50},      {SDL_SCANCODE_DELETE, 0x53},
+        {SDL_SCANCODE_ESCAPE, 0x01},      {SDL_SCANCODE_BACKSPACE, 0x0E}, {SDL_SCANCODE_TAB, 0x0F},
+        {SDL_SCANCODE_RETURN, 0x1C},      {SDL_SCANCODE_KP_ENTER, 0x1C},  {SDL_SCANCODE_LCTRL, 0x1D},
+        {SDL_SCANCODE_RCTRL, 0x1D},       {SDL_SCANCODE_LSHIFT, 0x2A},    {SDL_SCANCODE_RSHIFT, 0x36},
+        {SDL_SCANCODE_LALT, 0x38},        {SDL_SCANCODE_SPACE, 0x39},     {SDL_SCANCODE_F1, 0x3B},
+        {SDL_SCANCODE_F10, 0x44},         {SDL_SCANCODE_F11, 0x57},       {SDL_SCANCODE_F12, 0x58},
+        {SDL_SCANCODE_UP, 0x48},          {SDL_SCANCODE_KP_8, 0x48},      {SDL_SCANCODE_LEFT, 0x4B},
+        {SDL_SCANCODE_RIGHT, 0x4D},       {SDL_SCANCODE_DOWN, 0x50},      {SDL_SCANCODE_DELETE, 0x53},
         {SDL_SCANCODE_APPLICATION, 0x00},
     };
     for (const auto& [key, make] : others) EXPECT_EQ(host::scan_code_of_usage(key), make) << "SDL scancode " << key;

@@ -103,8 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 344u); }},
         good_case{{"--speed=cycles:1500"},
                   [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 667u); }},
-        good_case{{"--bus", "isa8"},
-                  [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 0u); }},
+        good_case{{"--bus", "isa8"}, [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 0u); }},
         good_case{{"--scale", "1"},
                   [](const host::options& o) {
                       EXPECT_EQ(o.scale, 1);
@@ -136,17 +135,14 @@ struct bad_case {
 
 class bad_lines : public testing::TestWithParam<bad_case> {};
 
-TEST_P(bad_lines, name_the_option_and_the_fault) {
-    EXPECT_EQ(parse(GetParam().words).error, GetParam().error);
-}
+TEST_P(bad_lines, name_the_option_and_the_fault) { EXPECT_EQ(parse(GetParam().words).error, GetParam().error); }
 
 INSTANTIATE_TEST_SUITE_P(
     options, bad_lines,
     testing::Values(
         // The forms of getopt.
         bad_case{{"--frobnicate"}, "unrecognized option '--frobnicate'"},
-        bad_case{{"--frobnicate=3"}, "unrecognized option '--frobnicate=3'"},
-        bad_case{{"-x"}, "invalid option -- 'x'"},
+        bad_case{{"--frobnicate=3"}, "unrecognized option '--frobnicate=3'"}, bad_case{{"-x"}, "invalid option -- 'x'"},
         bad_case{{"-hx"}, "invalid option -- 'x'"},
         bad_case{{"--s", "1"}, "option '--s' is ambiguous; possibilities: '--shot' '--seconds' '--speed' '--scale'"},
         bad_case{{"--seconds"}, "option '--seconds' requires an argument"},
@@ -168,8 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         bad_case{{"--shot", "a.png"}, "--shot: 'a.png' is not SECONDS:FILE.png"},
         bad_case{{"--shot", "x:a.png"}, "--shot: 'x:a.png' does not start with a time in seconds"},
         bad_case{{"--shot", "1:a.gif"}, "--shot: '1:a.gif' does not end with a FILE.png"},
-        bad_case{{"--shot", "3:a.png", "--seconds", "2"},
-                 "--shot: 3 s is after --seconds 2, when the machine is off"},
+        bad_case{{"--shot", "3:a.png", "--seconds", "2"}, "--shot: 3 s is after --seconds 2, when the machine is off"},
         bad_case{{"--keys", "esc"}, "--keys: 'esc' has no @SECONDS"},
         bad_case{{"--cpu", "486"}, "--cpu: '486' is not 8086, 286 or 386"},
         bad_case{{"--video", "cga"}, "--video: 'cga' is not vga or ega"},
@@ -182,8 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
         bad_case{{"--bus", "pci"}, "--bus: 'pci' is not isa16, isa8 or fast"},
         bad_case{{"--speed", "286"},
                  "--speed: '286' is not host, 486dx33, 386dx25, 386sx20, 386sx16 or cycles:N (N from 100 to 1000000)"},
-        bad_case{{"--speed", "cycles:50"},
-                 "--speed: 'cycles:50' is not host, 486dx33, 386dx25, 386sx20, 386sx16 or cycles:N (N from 100 to 1000000)"},
+        bad_case{
+            {"--speed", "cycles:50"},
+            "--speed: 'cycles:50' is not host, 486dx33, 386dx25, 386sx20, 386sx16 or cycles:N (N from 100 to 1000000)"},
         bad_case{{"--scale", "0"}, "--scale: '0' is not a whole number from 1 to 10"},
         bad_case{{"--scale", "2.5"}, "--scale: '2.5' is not a whole number from 1 to 10"},
         bad_case{{"--headless", "--scale", "2"}, "--scale needs the window, not --headless"},
@@ -191,10 +187,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(usage, names_every_option_and_the_exit_statuses) {
     std::string text = host::usage_text();
-    for (const char* word : {"--headless", "--record", "--shot", "--keys", "--seconds", "--cpu", "--v86", "--video",
-                             "--memory", "--dir", "--bus", "--speed", "386sx16", "cycles:N", "--scale", "--fullscreen",
-                             "--help", "--version", "isa16", "isa8", "fast", "1 to 640 KB", "648928", "Exit status",
-                             "crystal.fnt", "Alt+Pause"}) {
+    for (const char* word :
+         {"--headless",  "--record",     "--shot",      "--keys",      "--seconds", "--cpu",   "--v86",
+          "--video",     "--memory",     "--dir",       "--bus",       "--speed",   "386sx16", "cycles:N",
+          "--scale",     "--fullscreen", "--help",      "--version",   "isa16",     "isa8",    "fast",
+          "1 to 640 KB", "648928",       "Exit status", "crystal.fnt", "Alt+Pause"}) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
     }
     EXPECT_EQ(text.compare(0, 15, "Usage: credits "), 0);

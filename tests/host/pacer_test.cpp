@@ -29,11 +29,11 @@ TEST(pacer, waits_for_the_wall_clock_even_when_a_sleep_ends_early) {
     fake_clock wall;
     host::pacer pacer = wall.make();
     pacer.start();
-    wall.now += 3 * ms;                 // the host worked 3 ms
+    wall.now += 3 * ms;  // the host worked 3 ms
     wall.wake_early = true;
     pacer.wait_until(14 * ms);
     EXPECT_EQ(wall.now, 1014 * ms);
-    wall.now += 20 * ms;                // behind by 20 ms: no sleep
+    wall.now += 20 * ms;  // behind by 20 ms: no sleep
     pacer.wait_until(28 * ms);
     EXPECT_EQ(wall.slept, 11 * ms);
 }
@@ -42,7 +42,7 @@ TEST(pacer, forgives_a_long_lag) {
     fake_clock wall;
     host::pacer pacer = wall.make();
     pacer.start();
-    wall.now += 2000 * ms;              // the host stalled for 2 s
+    wall.now += 2000 * ms;  // the host stalled for 2 s
     pacer.wait_until(100 * ms);
     EXPECT_EQ(wall.slept, 0u);
     // Virtual time now lags by the largest lag allowed, no more: the next
@@ -58,12 +58,12 @@ TEST(pacer, a_pause_stops_virtual_time_without_catching_up_after) {
     pacer.start();
     pacer.wait_until(10 * ms);
     pacer.pause();
-    wall.now += 60000 * ms;             // a minute paused
+    wall.now += 60000 * ms;  // a minute paused
     pacer.resume();
     uint64_t before = wall.now;
-    pacer.wait_until(25 * ms);          // 15 ms on: a full 15 ms of waiting
+    pacer.wait_until(25 * ms);  // 15 ms on: a full 15 ms of waiting
     EXPECT_EQ(wall.now - before, 15 * ms);
-    pacer.resume();                     // resuming twice changes nothing
+    pacer.resume();  // resuming twice changes nothing
     pacer.wait_until(30 * ms);
     EXPECT_EQ(wall.now - before, 20 * ms);
 }

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "credits/credits.h"
 #include "decode.h"
 #include "host/colours.h"
-#include "credits/credits.h"
 #include "host/png_shot.h"
 #include "temp_dir.h"
 #include "tools/indexed_png.h"

@@ -21,8 +21,8 @@ constexpr uint64_t ms = 1000000;
 
 struct outcome {
     int status;
-    std::string errors;   // stderr
-    std::string output;   // stdout
+    std::string errors;  // stderr
+    std::string output;  // stdout
 };
 
 std::string quoted(const std::string& word) {
@@ -82,7 +82,7 @@ TEST_F(whole_runs, record_and_shots_show_the_pictures_at_their_times) {
     outcome result = run({"--headless", "--keys", "space@0.5,esc@1", "--record", dir.file("run.gif"), "--shot",
                           "0.4:" + dir.file("before.png"), "--shot", "0.7:" + dir.file("after.png")});
     ASSERT_EQ(result.status, 0) << result.errors;
-    EXPECT_EQ(result.errors, "");   // stderr is no terminal: no progress line
+    EXPECT_EQ(result.errors, "");  // stderr is no terminal: no progress line
 
     EXPECT_EQ(colour_one(test::decode_png(dir.file("before.png"))), (std::vector<uint8_t>{255, 0, 0}));
     EXPECT_EQ(colour_one(test::decode_png(dir.file("after.png"))), (std::vector<uint8_t>{255, 255, 255}));
@@ -101,7 +101,7 @@ TEST_F(whole_runs, record_and_shots_show_the_pictures_at_their_times) {
               static_cast<int>((1000 * ms - first_ns + 5 * ms) / (10 * ms)));
     const std::vector<uint8_t>& last = gif.frames[1].rgb;
     EXPECT_EQ(std::vector<uint8_t>(last.begin(), last.begin() + 3), (std::vector<uint8_t>{255, 255, 255}));
-    EXPECT_EQ(gif.frames[1].indices[16], 2);   // the second square
+    EXPECT_EQ(gif.frames[1].indices[16], 2);  // the second square
 }
 
 TEST_F(whole_runs, faults_of_the_machine_give_status_2_and_one_line) {

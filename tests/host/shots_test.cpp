@@ -30,8 +30,9 @@ TEST(shots, save_the_picture_shown_at_their_time) {
     struct {
         uint64_t time_ns;
         const char* name;
-        int picture;   // the one expected in the file; -1: not taken
+        int picture;  // the one expected in the file; -1: not taken
     } cases[] = {
+        // clang-format off
         {0, "before_the_first.png", 1},
         {10 * ms, "at_the_first.png", 1},
         {25 * ms, "between.png", 2},
@@ -41,6 +42,7 @@ TEST(shots, save_the_picture_shown_at_their_time) {
         {50 * ms, "at_the_end.png", 4},
         {51 * ms, "after_the_end.png", -1},
     };
+    // clang-format on
     std::vector<host::shot_request> requests;
     for (const auto& c : cases) requests.push_back({c.time_ns, dir.file(c.name)});
 

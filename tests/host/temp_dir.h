@@ -15,8 +15,10 @@ class temp_dir {
 public:
     temp_dir() {
         std::string pattern = testing::TempDir() + "host_test_XXXXXX";
-        if (mkdtemp(pattern.data())) path_ = pattern;
-        else ADD_FAILURE() << "cannot make a directory from " << pattern;
+        if (mkdtemp(pattern.data()))
+            path_ = pattern;
+        else
+            ADD_FAILURE() << "cannot make a directory from " << pattern;
     }
     ~temp_dir() {
         std::error_code ignored;

@@ -22,14 +22,14 @@ TEST(window_fit, takes_the_largest_scale_that_fits_the_usable_desktop) {
     const fit_case cases[] = {
         // Not asked: the largest that fits, 3 at most.
         {1280, 1024, 0, 3, false},
-        {1280, 994, 0, 3, false},      // a 30-pixel panel
+        {1280, 994, 0, 3, false},  // a 30-pixel panel
         {3840, 2160, 0, 3, false},
-        {1024, 740, 0, 3, false},      // 960 x 720 just fits
-        {1024, 719, 0, 2, false},      // one row short
+        {1024, 740, 0, 3, false},  // 960 x 720 just fits
+        {1024, 719, 0, 2, false},  // one row short
         {800, 600, 0, 2, false},
         {639, 480, 0, 1, false},
-        {300, 200, 0, 1, false},       // nothing fits: 1 all the same
-        {0, 0, 0, 3, false},           // the desktop is unknown
+        {300, 200, 0, 1, false},  // nothing fits: 1 all the same
+        {0, 0, 0, 3, false},      // the desktop is unknown
         // Asked: kept when it fits, otherwise reduced.
         {1280, 1024, 4, 4, false},
         {1280, 1024, 5, 4, true},

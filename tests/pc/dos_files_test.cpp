@@ -20,8 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint16_t file_not_found = 2, path_not_found = 3, too_many_open_files = 4,
-                   access_denied = 5, invalid_handle = 6, invalid_function = 1, invalid_access = 0x0C;
+constexpr uint16_t file_not_found = 2, path_not_found = 3, too_many_open_files = 4, access_denied = 5,
+                   invalid_handle = 6, invalid_function = 1, invalid_access = 0x0C;
 
 class dos_files_test : public ::testing::Test {
 protected:
@@ -79,7 +79,7 @@ TEST_F(dos_files_test, names_that_cannot_be_opened) {
         {"Sub\\..\\Crystal.FNT", path_not_found},
         {"Sub\\", path_not_found},
         {"Crys*.FNT", path_not_found},
-        {"Sub", access_denied},              // a directory
+        {"Sub", access_denied},  // a directory
         {".", access_denied},
     };
     for (const auto& c : cases) expect_error(hw::dos_open(c.name, 0x00), c.error, c.name);
@@ -167,12 +167,12 @@ TEST_F(dos_files_test, seek_returns_the_position_in_dx_ax) {
         uint32_t position;
     } cases[] = {
         {0, 0x0000, 100, 100},
-        {1, 0x0000, 0, 100},            // from here by 0: where we are
-        {1, 0xFFFF, 0xFFF6, 90},        // -10
+        {1, 0x0000, 0, 100},      // from here by 0: where we are
+        {1, 0xFFFF, 0xFFF6, 90},  // -10
         {2, 0x0000, 0, 5000},
-        {2, 0xFFFF, 0xFFFF, 4999},      // end - 1
-        {0, 0x0001, 0x0002, 0x10002},   // past the end
-        {1, 0xFFFE, 0xFFFD, 0xFFFFFFFF}, // before the start: DOS refuses no position, it wraps
+        {2, 0xFFFF, 0xFFFF, 4999},        // end - 1
+        {0, 0x0001, 0x0002, 0x10002},     // past the end
+        {1, 0xFFFE, 0xFFFD, 0xFFFFFFFF},  // before the start: DOS refuses no position, it wraps
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
@@ -241,7 +241,8 @@ TEST_F(dos_files_test, only_regular_files_are_files) {
     fs::create_symlink("/dev/null", directory / "null.fnt");
     for (const char* name : {"pipe.fnt", "null.fnt"}) {
         for (uint8_t access : {0x00, 0x01, 0x02})
-            expect_error(hw::dos_open(name, access), access_denied, std::string(name) + " open " + std::to_string(access));
+            expect_error(hw::dos_open(name, access), access_denied,
+                         std::string(name) + " open " + std::to_string(access));
         expect_error(hw::dos_create(name, 0), access_denied, std::string(name) + " create");
     }
     EXPECT_TRUE(fs::is_fifo(directory / "pipe.fnt"));
@@ -260,6 +261,7 @@ TEST_F(dos_files_test, symbolic_links_lead_nowhere) {
         const char* name;
         uint16_t error;
     } refused[] = {
+        // clang-format off
         {"linked.txt", access_denied},
         {"dangling.txt", access_denied},
         {"alias.fnt", access_denied},
@@ -267,9 +269,11 @@ TEST_F(dos_files_test, symbolic_links_lead_nowhere) {
         {"Out\\secret.txt", path_not_found},
         {"out/made.txt", path_not_found},
     };
+    // clang-format on
     for (const auto& c : refused) {
         for (uint8_t access : {0x00, 0x02})
-            expect_error(hw::dos_open(c.name, access), c.error, std::string(c.name) + " open " + std::to_string(access));
+            expect_error(hw::dos_open(c.name, access), c.error,
+                         std::string(c.name) + " open " + std::to_string(access));
         expect_error(hw::dos_create(c.name, 0), c.error, std::string(c.name) + " create");
     }
     std::ifstream in(outside / "secret.txt");
@@ -301,8 +305,8 @@ TEST_F(dos_files_test, a_file_the_host_will_not_let_us_write_opens_for_reading) 
     fs::permissions(directory, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                    fs::perms::others_read | fs::perms::others_exec);
     write_host("shared.fnt", "shared");
-    fs::permissions(directory / "shared.fnt", fs::perms::owner_read | fs::perms::owner_write |
-                                                  fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(directory / "shared.fnt",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     as_nobody nobody;
     ASSERT_TRUE(nobody.ok());
     const hw::dos_result r = hw::dos_open("SHARED.FNT", 0x02);

@@ -11,9 +11,9 @@
 
 namespace {
 
-std::vector<std::string> events;     // handler entries and exits, in order
+std::vector<std::string> events;  // handler entries and exits, in order
 bool send_eoi = true;
-bool flag_inside = true;             // the interrupt flag seen inside the last handler
+bool flag_inside = true;  // the interrupt flag seen inside the last handler
 
 void IRQ0_HANDLER() {
     flag_inside = pc::machine::current()->interrupts_enabled();

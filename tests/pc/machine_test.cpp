@@ -44,12 +44,14 @@ TEST(machine_test, accesses_are_charged_by_the_bus_profile) {
         {"fill 10 words", [] { hw::video_fill_words(0, 0, 10); }, 10 * 300},
         {"copy 10 bytes", [] { hw::video_copy_bytes(100, 0, 10); }, 10 * (1100 + 300)},
         {"fill 0 words", [] { hw::video_fill_words(0, 0, 0); }, 0},
-        {"flags, vectors, BIOS", [] {
+        {"flags, vectors, BIOS",
+         [] {
              hw::load_flags(0);
              hw::set_vector(0x60, hw::get_vector(0x60));
              hw::registers regs = {0x1007, 0, 0, 0};
              hw::video_bios(regs);
-         }, 0},
+         },
+         0},
     };
     for (const auto& c : cases) {
         const uint64_t before = m.now_ns();
@@ -80,14 +82,14 @@ TEST(machine_test, idle_jumps_to_the_next_event) {
     m.key_at(5000000, 0x1E);
     hw::in_byte(0x61);
     const uint64_t expected[] = {
-        5000000,                         // the key
+        5000000,  // the key
         vga_timing::vsync_start_ns(0),
         vga_timing::vsync_end_ns(0),
         vga_timing::vsync_start_ns(1),
         vga_timing::vsync_end_ns(1),
         vga_timing::vsync_start_ns(2),
         vga_timing::vsync_end_ns(2),
-        clocks_ns(65536),                // the BIOS's first timer tick
+        clocks_ns(65536),  // the BIOS's first timer tick
         vga_timing::vsync_start_ns(3),
     };
     for (uint64_t t : expected) {
@@ -127,8 +129,7 @@ TEST(machine_test, sinks_get_every_picture_at_its_vertical_sync) {
     int second_sink_calls = 0;
     m.add_sink([&](const pc::picture&) { ++second_sink_calls; });
     while (seen.size() < 5) hw::idle();
-    for (uint64_t k = 0; k < 5; ++k)
-        EXPECT_EQ(seen[k], std::make_pair(k + 1, vga_timing::vsync_start_ns(k)));
+    for (uint64_t k = 0; k < 5; ++k) EXPECT_EQ(seen[k], std::make_pair(k + 1, vga_timing::vsync_start_ns(k)));
     EXPECT_EQ(second_sink_calls, 5);
 }
 
@@ -138,7 +139,7 @@ TEST(machine_test, pictures_are_scanned_out_for_the_sinks_attached_and_say_when_
     pc::machine m;
     hw::registers mode13 = {0x0013, 0, 0, 0};
     hw::video_bios(mode13);
-    std::vector<std::pair<uint8_t, bool>> seen;   // pixel 0, same_as_previous
+    std::vector<std::pair<uint8_t, bool>> seen;  // pixel 0, same_as_previous
     pc::machine::sink_id first = 0;
     first = m.add_sink([&](const pc::picture& p) {
         seen.emplace_back(p.pixels[0], p.same_as_previous);
@@ -173,7 +174,11 @@ TEST(machine_test, power_off_ends_the_program_with_status_3) {
         pc::machine m(options);
         uint64_t last_picture = 0;
         m.add_sink([&](const pc::picture& p) { last_picture = p.time_ns; });
-        EXPECT_EQ(pc::run_program(m, [] { for (;;) hw::idle(); }), 3);
+        EXPECT_EQ(pc::run_program(m,
+                                  [] {
+                                      for (;;) hw::idle();
+                                  }),
+                  3);
         EXPECT_EQ(m.now_ns(), off);
         EXPECT_LT(last_picture, off);
         EXPECT_GT(last_picture + 15000000, off);  // every picture before it was shown
@@ -185,7 +190,11 @@ TEST(machine_test, power_off_ends_the_program_with_status_3) {
         pc::machine m(options);
         uint64_t pictures = 0;
         m.add_sink([&](const pc::picture&) { ++pictures; });
-        EXPECT_EQ(pc::run_program(m, [] { for (;;) hw::in_byte(0x3DA); }), 3);
+        EXPECT_EQ(pc::run_program(m,
+                                  [] {
+                                      for (;;) hw::in_byte(0x3DA);
+                                  }),
+                  3);
         EXPECT_GE(m.now_ns(), options.power_off_ns);
         EXPECT_LT(m.now_ns(), options.power_off_ns + 1000);
         EXPECT_EQ(pictures, 5u);
@@ -193,9 +202,15 @@ TEST(machine_test, power_off_ends_the_program_with_status_3) {
     {
         // Inside an interrupt handler as well; the machine is left consistent.
         pc::machine m(options);
-        static void (*const spin)() = [] { for (;;) hw::in_byte(0x3DA); };
+        static void (*const spin)() = [] {
+            for (;;) hw::in_byte(0x3DA);
+        };
         hw::set_vector(0x08, hw::interrupt_entry(spin));
-        EXPECT_EQ(pc::run_program(m, [] { for (;;) hw::idle(); }), 3);
+        EXPECT_EQ(pc::run_program(m,
+                                  [] {
+                                      for (;;) hw::idle();
+                                  }),
+                  3);
         EXPECT_TRUE(m.interrupts_enabled());
         EXPECT_EQ(m.pic.isr, 0x01);  // the spinning handler never ended its interrupt
     }
@@ -250,11 +265,11 @@ TEST(machine_test, the_heap_is_what_the_program_leaves_of_its_memory) {
         uint32_t heap_bytes;
     };
     const heap_case cases[] = {
-        {648928, 18848, false, 630080},   // DOSBox's memory for CREDITS.COM
-        {648928, 18848, true, 46688},     // the same under a memory manager
-        {65536, 18848, false, 46688},     // --memory 64
-        {40000, 18848, true, 21152},      // less than a segment: the block's end counts
-        {18848, 18848, false, 0},         // nothing left
+        {648928, 18848, false, 630080},  // DOSBox's memory for CREDITS.COM
+        {648928, 18848, true, 46688},    // the same under a memory manager
+        {65536, 18848, false, 46688},    // --memory 64
+        {40000, 18848, true, 21152},     // less than a segment: the block's end counts
+        {18848, 18848, false, 0},        // nothing left
         {1024, 18848, false, 0},
     };
     for (const heap_case& c : cases) {
@@ -272,14 +287,14 @@ TEST(machine_test, the_heap_is_what_the_program_leaves_of_its_memory) {
 
 // The BIOS's own handlers run while the vector table points at them.
 
-void COUNTING_TIMER_HANDLER() {
-    hw::out_byte(0x20, 0x20);
-}
+void COUNTING_TIMER_HANDLER() { hw::out_byte(0x20, 0x20); }
 
 TEST(machine_test, bios_time_of_day_stands_still_under_the_program_handler) {
     pc::machine m;
     EXPECT_EQ(hw::get_vector(0x08), 0xF000FEA5u);
-    auto idle_until = [&](uint64_t t) { while (m.now_ns() < t) hw::idle(); };
+    auto idle_until = [&](uint64_t t) {
+        while (m.now_ns() < t) hw::idle();
+    };
     idle_until(clocks_ns(10 * 65536));
     EXPECT_EQ(m.bios.timer_ticks, 10u);
     const uint32_t bios_vector = hw::get_vector(0x08);

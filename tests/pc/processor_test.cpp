@@ -21,21 +21,14 @@ TEST(processor_test, flags_read_back_per_model) {
         cpu_model model;
         uint16_t loaded, read;
     } cases[] = {
-        {cpu_model::i8086, 0x0000, 0xF002},
-        {cpu_model::i8086, 0x7000, 0xF002},
-        {cpu_model::i8086, 0xFFFF, 0xFFD7},
-        {cpu_model::i286, 0x0000, 0x0002},
-        {cpu_model::i286, 0x7000, 0x0002},
-        {cpu_model::i286, 0xFFFF, 0x0FD7},
-        {cpu_model::i386, 0x0000, 0x0002},
-        {cpu_model::i386, 0x7000, 0x7002},
-        {cpu_model::i386, 0xFFFF, 0x7FD7},
+        {cpu_model::i8086, 0x0000, 0xF002}, {cpu_model::i8086, 0x7000, 0xF002}, {cpu_model::i8086, 0xFFFF, 0xFFD7},
+        {cpu_model::i286, 0x0000, 0x0002},  {cpu_model::i286, 0x7000, 0x0002},  {cpu_model::i286, 0xFFFF, 0x0FD7},
+        {cpu_model::i386, 0x0000, 0x0002},  {cpu_model::i386, 0x7000, 0x7002},  {cpu_model::i386, 0xFFFF, 0x7FD7},
         {cpu_model::i386, 0x0ED5, 0x0ED7},  // the arithmetic flags, DF, IF, TF as loaded
     };
     for (const auto& c : cases) {
         pc::machine m(with_cpu(c.model));
-        EXPECT_EQ(hw::load_flags(c.loaded), c.read)
-            << "model " << int(c.model) << " loaded " << std::hex << c.loaded;
+        EXPECT_EQ(hw::load_flags(c.loaded), c.read) << "model " << int(c.model) << " loaded " << std::hex << c.loaded;
     }
 }
 

@@ -60,8 +60,7 @@ TEST_F(timer_test, power_on_rate_is_65536_clocks_from_time_zero) {
 TEST_F(timer_test, rate_generator_periods_do_not_drift) {
     const uint64_t loaded = program(0x34, {0xBC, 0x40});
     wait_ticks(1000);
-    for (uint64_t k = 1; k <= 1000; ++k)
-        ASSERT_EQ(ticks[k - 1], loaded + clocks_ns(k * 16572)) << "period " << k;
+    for (uint64_t k = 1; k <= 1000; ++k) ASSERT_EQ(ticks[k - 1], loaded + clocks_ns(k * 16572)) << "period " << k;
 }
 
 struct count_case {

@@ -171,7 +171,8 @@ TEST_F(vga_bios_test, UnchainingMode13hLeavesTheExpectedRegisters) {
     EXPECT_EQ(card.attribute.reg[0x10], 0x61);
     EXPECT_EQ(card.attribute.reg[0x13], 0x00);
     EXPECT_TRUE(card.attribute.palette_source());
-    for (unsigned i = 0; i < 256; ++i) ASSERT_EQ(card.dac.colour[i][0] | card.dac.colour[i][1] | card.dac.colour[i][2], 0);
+    for (unsigned i = 0; i < 256; ++i)
+        ASSERT_EQ(card.dac.colour[i][0] | card.dac.colour[i][1] | card.dac.colour[i][2], 0);
 
     auto shown = std::make_unique<pc::picture>();
     card.write_memory(0x0001, 0x07);

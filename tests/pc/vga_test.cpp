@@ -95,18 +95,18 @@ protected:
 // function, rotation, set/reset, bit mask and map mask that matters.
 struct write_case {
     const char* name;
-    uint8_t mode;              // Graphics Mode register
-    uint8_t rotate;            // Data Rotate register: count and function
+    uint8_t mode;    // Graphics Mode register
+    uint8_t rotate;  // Data Rotate register: count and function
     uint8_t set_reset;
     uint8_t enable_set_reset;
     uint8_t bit_mask;
     uint8_t map_mask;
-    uint32_t latch;            // plane p in bits 8p
+    uint32_t latch;  // plane p in bits 8p
     uint8_t data;
-    uint32_t expected;         // the four plane bytes afterwards
+    uint32_t expected;  // the four plane bytes afterwards
 };
 
-constexpr uint32_t before = 0x8D7C6B5A;    // the target's planes before the write
+constexpr uint32_t before = 0x8D7C6B5A;  // the target's planes before the write
 constexpr uint32_t latch_bytes = 0x44332211;
 
 const write_case write_cases[] = {
@@ -169,11 +169,11 @@ struct compare_case {
 };
 
 const compare_case compare_cases[] = {
-    {0x00AACCF0, 0x0, 0xF, 0x01},   // no plane set: only bit 0
-    {0x00AACCF0, 0x7, 0xF, 0x80},   // planes 0-2 set, plane 3 clear
-    {0x00AACCF0, 0x7, 0x3, 0xC0},   // only planes 0 and 1 looked at
-    {0x00AACCF0, 0x1, 0x5, 0x50},   // plane 0 set and plane 2 clear
-    {0x00AACCF0, 0x5, 0x0, 0xFF},   // nothing looked at: every bit matches
+    {0x00AACCF0, 0x0, 0xF, 0x01},  // no plane set: only bit 0
+    {0x00AACCF0, 0x7, 0xF, 0x80},  // planes 0-2 set, plane 3 clear
+    {0x00AACCF0, 0x7, 0x3, 0xC0},  // only planes 0 and 1 looked at
+    {0x00AACCF0, 0x1, 0x5, 0x50},  // plane 0 set and plane 2 clear
+    {0x00AACCF0, 0x5, 0x0, 0xFF},  // nothing looked at: every bit matches
 };
 
 TEST_F(vga_test, ReadMode1ComparesColoursWithDontCare) {
@@ -208,8 +208,7 @@ TEST_F(vga_test, WriteMode1CopiesFourPlanesThroughTheLatches) {
     set_unchained_mode();
     const uint16_t source = 0xFFB0;
     const uint16_t destination = static_cast<uint16_t>(source + 200 * 80);
-    for (uint16_t i = 0; i < 160; ++i)
-        store_planes(static_cast<uint16_t>(source + i), 0x01010101u * i + 0x40302010u);
+    for (uint16_t i = 0; i < 160; ++i) store_planes(static_cast<uint16_t>(source + i), 0x01010101u * i + 0x40302010u);
     set(gc_index, 0x08, 0x0F);
 
     read_modify_write(gc_index, 0x05, 0x0B, 0x01);
@@ -245,9 +244,9 @@ TEST_F(vga_test, DacWriteCyclesAdvanceAndWrapAt255) {
     EXPECT_EQ(card.dac.colour[0xFE][2], 3);
     EXPECT_EQ(card.dac.colour[0xFF][1], 5);
     EXPECT_EQ(card.dac.colour[0x00][0], 7);
-    EXPECT_EQ(card.dac.colour[0x00][2], 0x3F);   // six bits kept
+    EXPECT_EQ(card.dac.colour[0x00][2], 0x3F);  // six bits kept
     EXPECT_EQ(bus.in(dac_write_index), 0x01);
-    EXPECT_EQ(bus.in(dac_read_index), 0x00);     // write state
+    EXPECT_EQ(bus.in(dac_read_index), 0x00);  // write state
 
     // An entry changes when its blue byte arrives; a new index restarts the cycle.
     const uint8_t red_before = card.dac.colour[0x20][0];
@@ -271,7 +270,7 @@ TEST_F(vga_test, DacReadCyclesAdvanceAndWrapAt255) {
     card.dac.colour[0x00][1] = 0x0B;
     card.dac.colour[0x00][2] = 0x0C;
     bus.out(dac_read_index, 0xFF);
-    EXPECT_EQ(bus.in(dac_read_index), 0x03);     // read state
+    EXPECT_EQ(bus.in(dac_read_index), 0x03);  // read state
     const uint8_t expected[] = {0x3A, 0x3B, 0x3C, 0x0A, 0x0B, 0x0C};
     for (uint8_t e : expected) EXPECT_EQ(bus.in(dac_data), e);
     EXPECT_EQ(card.dac.read_index, 0x01);
@@ -295,9 +294,9 @@ TEST_F(vga_test, DacIndexPortsShareOneAddress) {
 TEST_F(vga_test, ReadingInputStatusPutsTheAttributeFlipFlopInIndexState) {
     card.bios_set_mode(0x13);
     bus.in(status_port);
-    bus.out(ac_port, 0x31);          // index 11h, picture on; next write is data
+    bus.out(ac_port, 0x31);  // index 11h, picture on; next write is data
     bus.in(status_port);
-    bus.out(ac_port, 0x32);          // an index again, not the overscan colour
+    bus.out(ac_port, 0x32);  // an index again, not the overscan colour
     EXPECT_EQ(card.attribute.reg[0x11], 0x00);
     EXPECT_EQ(bus.in(ac_port), 0x32);
     bus.out(ac_port, 0x05);
@@ -315,9 +314,9 @@ TEST_F(vga_test, ReadingInputStatusPutsTheAttributeFlipFlopInIndexState) {
 
 TEST_F(vga_test, PaletteRegistersTakeDataOnlyWhileThePictureIsOff) {
     card.bios_set_mode(0x13);
-    attribute(0x25, 0x3F);           // palette address source set: ignored
+    attribute(0x25, 0x3F);  // palette address source set: ignored
     EXPECT_EQ(card.attribute_palette(5), 0x05);
-    attribute(0x05, 0x7F);           // picture off: loaded, six bits
+    attribute(0x05, 0x7F);  // picture off: loaded, six bits
     EXPECT_EQ(card.attribute_palette(5), 0x3F);
     EXPECT_FALSE(card.attribute.palette_source());
     bus.in(status_port);
@@ -358,23 +357,23 @@ TEST(vga_timing_test, LinesStartAtTheRoundedUpExactTimeWithoutDrift) {
 
 struct status_case {
     uint64_t t_ns;
-    uint8_t expected;   // bit 3 vertical retrace, bit 0 display disabled
+    uint8_t expected;  // bit 3 vertical retrace, bit 0 display disabled
 };
 
 const status_case status_cases[] = {
-    {0, 0x00},                        // line 0 begins: displayed
-    {31777, 0x01},                    // end of line 0: horizontal blanking
-    {31778, 0x00},                    // line 1 begins
-    {12679145 + 100, 0x00},           // early in line 399
-    {12710922, 0x01},                 // line 400: below the picture
-    {13092249, 0x01},                 // last ns of line 411
-    {13092250, 0x09},                 // vertical sync begins
-    {13155804, 0x09},                 // its last ns
-    {13155805, 0x01},                 // line 414
+    {0, 0x00},               // line 0 begins: displayed
+    {31777, 0x01},           // end of line 0: horizontal blanking
+    {31778, 0x00},           // line 1 begins
+    {12679145 + 100, 0x00},  // early in line 399
+    {12710922, 0x01},        // line 400: below the picture
+    {13092249, 0x01},        // last ns of line 411
+    {13092250, 0x09},        // vertical sync begins
+    {13155804, 0x09},        // its last ns
+    {13155805, 0x01},        // line 414
     {27360259, 0x01},
-    {27360260, 0x09},                 // frame 1
+    {27360260, 0x09},  // frame 1
     {142680110966347, 0x01},
-    {142680110966348, 0x09},          // frame 10 000 000: no drift
+    {142680110966348, 0x09},  // frame 10 000 000: no drift
     {142680111029902, 0x09},
     {142680111029903, 0x01},
 };
@@ -411,13 +410,14 @@ TEST_F(vga_test, CrtcRegisters0To7AreWriteProtectedExceptLineCompareBit8) {
 
 // How the display turns its address counter into a plane address.
 struct address_case {
-    uint8_t underline;      // CRTC 14h
-    uint8_t mode_control;   // CRTC 17h
+    uint8_t underline;     // CRTC 14h
+    uint8_t mode_control;  // CRTC 17h
     uint16_t ma;
     uint8_t row_scan;
     uint16_t expected;
 };
 
+// clang-format off
 const address_case address_cases[] = {
     {0x40, 0xA3, 0x0001, 0, 0x0004},   // double word: times four
     {0x40, 0xA3, 0x4001, 0, 0x0005},   // ... MA14 comes back as bit 0
@@ -429,6 +429,7 @@ const address_case address_cases[] = {
     {0x00, 0xE1, 0x0000, 2, 0x4000},   // bit 14 from row scan bit 1
     {0x00, 0xE1, 0x4000, 0, 0x0000},
 };
+// clang-format on
 
 TEST_F(vga_test, DisplayAddressFollowsByteWordAndDoubleWordModes) {
     card.bios_set_mode(0x13);
@@ -441,9 +442,7 @@ TEST_F(vga_test, DisplayAddressFollowsByteWordAndDoubleWordModes) {
 }
 
 // A pixel value for column x of row y of a test pattern.
-uint8_t pattern(unsigned x, unsigned y) {
-    return static_cast<uint8_t>(x * 3 + y * 7 + (x >> 3));
-}
+uint8_t pattern(unsigned x, unsigned y) { return static_cast<uint8_t>(x * 3 + y * 7 + (x >> 3)); }
 
 TEST_F(vga_test, ChainedScanOutShowsMode13hAndScrollsByStartAddress) {
     card.bios_set_mode(0x13);
@@ -454,7 +453,7 @@ TEST_F(vga_test, ChainedScanOutShowsMode13hAndScrollsByStartAddress) {
     for (unsigned y = 0; y < 200; ++y)
         for (unsigned x = 0; x < 320; ++x) ASSERT_EQ(at_top.pixels[y * 320 + x], pattern(x, y)) << x << "," << y;
 
-    set_start_address(3 * 80);   // double-word addressing: 80 counts are one 320-byte row
+    set_start_address(3 * 80);  // double-word addressing: 80 counts are one 320-byte row
     const pc::picture& scrolled = scan();
     for (unsigned y = 0; y < 197; ++y)
         for (unsigned x = 0; x < 320; ++x) ASSERT_EQ(scrolled.pixels[y * 320 + x], pattern(x, y + 3)) << x << "," << y;
@@ -501,13 +500,13 @@ TEST_F(unchained_scan_test, AddressCounterWrapsAtTheEndOfThePlanes) {
 TEST_F(unchained_scan_test, MaximumScanLineAndOffsetSetTheRows) {
     set_unchained_mode();
     draw_page(0x0000);
-    read_modify_write(crtc_index, 0x09, 0x1F, 0x00);   // one scan line a row: every second row shown
+    read_modify_write(crtc_index, 0x09, 0x1F, 0x00);  // one scan line a row: every second row shown
     expect_rows(scan(), 0, 2);
     read_modify_write(crtc_index, 0x09, 0x1F, 0x01);
-    set(crtc_index, 0x13, 0x50);                       // rows 160 offsets apart
+    set(crtc_index, 0x13, 0x50);  // rows 160 offsets apart
     expect_rows(scan(), 0, 2);
     set(crtc_index, 0x13, 0x28);
-    read_modify_write(crtc_index, 0x09, 0x00, 0x80);   // scan doubling as well: each row four lines
+    read_modify_write(crtc_index, 0x09, 0x00, 0x80);  // scan doubling as well: each row four lines
     const pc::picture& p = scan();
     for (unsigned y = 0; y < 200; ++y) ASSERT_EQ(p.pixels[y * 320 + 9], pattern(9, y / 2)) << y;
 }
@@ -533,7 +532,7 @@ TEST_F(unchained_scan_test, LineCompareSplitsThePictureAndEndsPanning) {
 TEST_F(unchained_scan_test, PixelPanningShiftsByWholePixels) {
     set_unchained_mode();
     draw_page(0x0000);
-    attribute(0x33, 0x04);   // 8-bit colour: 4 is two pixels
+    attribute(0x33, 0x04);  // 8-bit colour: 4 is two pixels
     const pc::picture& p = scan();
     for (unsigned x = 0; x < 318; ++x) ASSERT_EQ(p.pixels[7 * 320 + x], pattern(x + 2, 7)) << x;
 }
@@ -578,6 +577,7 @@ TEST_F(unchained_scan_test, KeptPictureIsTheFullScanOutAndUnchangedOnlyWhenNothi
         std::function<void()> change;
         bool changed;
     };
+    // clang-format off
     const change_case cases[] = {
         {"nothing", [] {}, false},
         {"a write to the page not shown", [&] { card.write_memory(0x8000 + 80 * 7, 0x5A); }, false},
@@ -598,10 +598,11 @@ TEST_F(unchained_scan_test, KeptPictureIsTheFullScanOutAndUnchangedOnlyWhenNothi
         {"a mode set that keeps memory", [&] { card.bios_set_mode(0x93); }, true},
         {"a mode set that clears memory", [&] { card.bios_set_mode(0x13); }, true},
     };
+    // clang-format on
     auto full = std::make_unique<pc::picture>();
     for (const change_case& c : cases) {
         c.change();
-        pc::vga copy = card;   // scanned out in full without touching what the card keeps
+        pc::vga copy = card;  // scanned out in full without touching what the card keeps
         copy.vertical_sync(*full);
         EXPECT_EQ(card.vertical_sync_kept(*kept), c.changed) << c.name;
         ASSERT_EQ(std::memcmp(kept->pixels, full->pixels, sizeof full->pixels), 0) << c.name;
@@ -618,7 +619,7 @@ TEST_F(unchained_scan_test, BlankedOrTextPictureIsAllColour0) {
     set_unchained_mode();
     draw_page(0x0000);
     bus.in(status_port);
-    bus.out(ac_port, 0x10);                     // palette address source clear
+    bus.out(ac_port, 0x10);  // palette address source clear
     const pc::picture& blank = scan();
     for (unsigned i = 0; i < 320 * 200; ++i) ASSERT_EQ(blank.pixels[i], 0) << i;
 

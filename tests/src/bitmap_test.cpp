@@ -23,9 +23,7 @@ protected:
     void SetUp() override { write_on_credit_page(1, 3); }
 
     // Byte address and plane of pixel (x, y) of the write page.
-    static std::pair<uint16_t, int> where(int x, int y) {
-        return {uint16_t(page_offset + y * 80 + x / 4), x % 4};
-    }
+    static std::pair<uint16_t, int> where(int x, int y) { return {uint16_t(page_offset + y * 80 + x / 4), x % 4}; }
     uint8_t pixel(int x, int y) const {
         auto [address, plane] = where(x, y);
         return machine->vga.plane_byte(plane, address);
@@ -98,8 +96,7 @@ TEST_F(bitmap_test, write_selects_each_pixels_plane_and_leaves_map_mask_0Fh) {
     std::vector<uint8_t> expected = {0x04, 0x08, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x01, 0x02, 0x04, 0x08, 0x0F};
     EXPECT_EQ(values_of(masks, SC_MAP_MASK), expected);
     for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 6; ++column)
-            EXPECT_EQ(pixel(6 + column, 4 + row), image[4 + row * 6 + column]);
+        for (int column = 0; column < 6; ++column) EXPECT_EQ(pixel(6 + column, 4 + row), image[4 + row * 6 + column]);
     EXPECT_EQ(pixel(5, 5), 0xEE);
     EXPECT_EQ(pixel(12, 5), 0xEE);
     EXPECT_EQ(machine->vga.sequencer.map_mask(), 0x0F);

@@ -66,8 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
     keys, credits_key_test,
     ::testing::Values(key_case{"during_setup", "Esc pressed during the set-up is forgotten", {{-1, 0x01}}, -1},
                       key_case{"in_a_frame", "Esc pressed in a frame ends the run after it", {{10.5, 0x01}}, 7},
-                      key_case{"between_polls", "Esc pressed and released between two polls is missed",
-                               {{10.5, 0x01}, {10.6, 0x81}}, -1}),
+                      key_case{"between_polls",
+                               "Esc pressed and released between two polls is missed",
+                               {{10.5, 0x01}, {10.6, 0x81}},
+                               -1}),
     [](const ::testing::TestParamInfo<key_case>& info) { return std::string(info.param.name); });
 
 TEST_F(credits_test, get_string_walks_the_built_in_text) {
@@ -139,9 +141,9 @@ TEST_F(credits_test, the_built_in_text_keeps_its_layout) {
     EXPECT_EQ(padded, 1);
 
     const std::string alone = "T(2)N(5)", pairs = "T(2)T(1)N(2)T(1)N(5)", pairs2 = "TT(2)T(1)N(2)T(1)N(5)";
-    std::string expected = "T(5)T(1)T(1)T(5)T(5)" + alone + alone + alone + pairs + alone + pairs + pairs +
-                           pairs2 + pairs + alone + "T(1)NN(11)" + "TT(1)T(1)T(11)" + "T(1)N(1)T(10)" +
-                           "TT(1)T(10)" + "TT(1)T(13)" + "T(20)";
+    std::string expected = "T(5)T(1)T(1)T(5)T(5)" + alone + alone + alone + pairs + alone + pairs + pairs + pairs2 +
+                           pairs + alone + "T(1)NN(11)" + "TT(1)T(1)T(11)" + "T(1)N(1)T(10)" + "TT(1)T(10)" +
+                           "TT(1)T(13)" + "T(20)";
     EXPECT_EQ(shape, expected);
     EXPECT_EQ(lines.front(), "SILVERFALL");
 
@@ -163,7 +165,7 @@ TEST_F(credits_test, the_colour_table_layers_text_over_ball_shades) {
     EXPECT_TRUE(is(1, 0, 0, 22));
     EXPECT_TRUE(is(8, 20, 20, 42));
     EXPECT_TRUE(is(15, 63, 63, 63));
-    const int text[10][3] = {{12, 1, 4},  {14, 2, 5},  {16, 2, 6},  {18, 3, 6},  {20, 3, 7},
+    const int text[10][3] = {{12, 1, 4}, {14, 2, 5},  {16, 2, 6},  {18, 3, 6},  {20, 3, 7},
                              {24, 4, 9}, {26, 4, 10}, {29, 5, 11}, {31, 5, 12}, {33, 6, 13}};
     for (int t = 1; t <= 10; ++t)
         for (int b = 0; b < 16; ++b)

@@ -11,9 +11,7 @@ protected:
         for (int i = 0; i < 256; ++i)
             for (int c = 0; c < 3; ++c) machine->vga.dac.colour[i][c] = static_cast<uint8_t>((i * 3 + c + seed) & 0x3F);
     }
-    static palette_index colour(int i) {
-        return palette_index{BYTE(i & 63), BYTE((i + 1) & 63), BYTE((i + 2) & 63)};
-    }
+    static palette_index colour(int i) { return palette_index{BYTE(i & 63), BYTE((i + 1) & 63), BYTE((i + 2) & 63)}; }
 };
 
 TEST_F(palette_test, save_sends_exactly_the_inclusive_range) {

@@ -31,9 +31,7 @@ void program_test::boot(pc::machine_options options) {
 
 int program_test::run(const std::function<void()>& body) { return pc::run_program(*machine, body); }
 
-int program_test::run_credits_program() {
-    return pc::start_program(*machine, program_main);
-}
+int program_test::run_credits_program() { return pc::start_program(*machine, program_main); }
 
 void program_test::idle_until(uint64_t time_ns) {
     // idle() would jump to the next event, past the time asked for; reads

@@ -80,7 +80,10 @@ TEST(runtime, a_block_holds_at_most_65535_bytes) {
         unsigned char* largest = allocate_bytes(65535);
         largest[65534] = 1;
         handler_calls = 0;
-        rt::set_new_handler([] { ++handler_calls; rt::set_new_handler(nullptr); });
+        rt::set_new_handler([] {
+            ++handler_calls;
+            rt::set_new_handler(nullptr);
+        });
         allocate_bytes(65536);
         ADD_FAILURE() << "a request of 65536 bytes was served";
     });

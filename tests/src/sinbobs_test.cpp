@@ -29,8 +29,8 @@ TEST_F(sinbobs_test, every_table_entry_follows_the_rule_with_single_precision_pi
         ASSERT_EQ(iCos_Table[i], rule(i, std::cos)) << "cos " << i;
     }
     // The values that single-precision pi makes asymmetric.
-    const int known[][3] = {{0, 0, 16384},       {1, 285, 16381},      {30, 8192, 14188},   {60, 14188, 8191},
-                            {90, 16383, 0},      {120, 14188, -8192},  {150, 8191, -14188}, {180, 0, -16383},
+    const int known[][3] = {{0, 0, 16384},        {1, 285, 16381},     {30, 8192, 14188},   {60, 14188, 8191},
+                            {90, 16383, 0},       {120, 14188, -8192}, {150, 8191, -14188}, {180, 0, -16383},
                             {240, -14188, -8191}, {270, -16383, 0},    {330, -8191, 14188}, {359, -285, 16381}};
     for (const auto& k : known) {
         EXPECT_EQ(iSin_Table[k[0]], k[1]) << "sin " << k[0];
@@ -149,7 +149,9 @@ protected:
         write_on_credit_page(1, 10);
         machine->vga.memory.assign(machine->vga.memory.size(), 0x35353535);
     }
-    uint8_t pixel(int x, int y) const { return machine->vga.plane_byte(x % 4, uint16_t(0x8000 + (10 + y) * 80 + x / 4)); }
+    uint8_t pixel(int x, int y) const {
+        return machine->vga.plane_byte(x % 4, uint16_t(0x8000 + (10 + y) * 80 + x / 4));
+    }
 };
 
 TEST_F(bob_drawing_test, erase_clears_whole_byte_columns_in_the_low_four_bits_only) {
