@@ -22,6 +22,7 @@ if [ "${1:-}" != run ]; then
         emscripten chromium                 # the web page and its browser test
         bochs bochs-x bochsbios vgabios     # segment limits on a processor that checks them
         clang libclang-rt-14-dev            # the fuzz harnesses: libFuzzer, ASan, UBSan
+        clang-format                        # the source layout's test
     )
 fi
 
