@@ -1,6 +1,6 @@
-// Keys for the emulated keyboard: names and SDL keys to PC/XT scan code set 1
-// (make code; the break code is make | 80h) from one table, and the --keys
-// script.
+// Keys for the emulated keyboard: names, SDL keys and browser keys to PC/XT
+// scan code set 1 (make code; the break code is make | 80h) from one table,
+// and the --keys script.
 // Only single-byte codes: the arrows and the editing keys are the XT keypad
 // codes, as an XT keyboard sends them, without the E0h prefix of later
 // keyboards.
@@ -32,6 +32,13 @@ uint8_t scan_code_of(std::string_view name);
 // Make code of a host key given as its USB HID keyboard usage (an SDL
 // scancode); 0 for a key the machine's keyboard does not have.
 uint8_t scan_code_of_usage(uint16_t usage);
+// Every host key a browser names (KeyboardEvent.code: "KeyA", "ArrowUp")
+// that the keyboard has, with its make code: the web page's keys.
+struct browser_key {
+    const char* code;
+    uint8_t make;
+};
+std::vector<browser_key> browser_keys();
 
 // The names scan_code_of knows, for the help text: two lines.
 const char* key_names_summary();

@@ -7,6 +7,8 @@
 // then draws, delivers key events and runs timers. The page calls:
 //   web_run(keys, seconds)   runs the program until it ends; async, gives
 //                            the exit status (as the Linux program's)
+//   web_key_table()          the browser's keys (KeyboardEvent.code) with
+//                            their make codes: "KeyA:30 KeyB:48 ..."
 //   web_key(make, down, repeat)  a key pressed or released on the page
 //   web_frame()              the newest picture as RGBA, or 0 if unchanged
 //   web_stop()               ends the running program (a new font dropped)
@@ -179,6 +181,15 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* keys, const char* seconds) {
     }
     current_run = nullptr;
     return status;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_key_table() {
+    static std::string table;
+    if (table.empty()) {
+        for (const host::browser_key& key : host::browser_keys())
+            table += std::string(key.code) + ":" + std::to_string(key.make) + " ";
+    }
+    return table.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void web_key(int make, int down, int repeat) {

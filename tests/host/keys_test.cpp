@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,6 +126,40 @@ TEST(window_keys, host_keys_give_the_make_code_of_their_place) {
         {SDL_SCANCODE_APPLICATION, 0x00},
     };
     for (const auto& [key, make] : others) EXPECT_EQ(host::scan_code_of_usage(key), make) << "SDL scancode " << key;
+}
+
+// The web page's keys, as a browser names them (KeyboardEvent.code).
+TEST(browser_keys, browser_keys_give_the_make_code_of_their_place) {
+    std::map<std::string, uint8_t> make_of;
+    for (const host::browser_key& key : host::browser_keys())
+        EXPECT_TRUE(make_of.emplace(key.code, key.make).second) << key.code << " twice";
+    auto scan_code_of_browser_code = [&](const std::string& code) { return make_of.count(code) ? make_of[code] : 0; };
+    const struct {
+        std::vector<std::string> codes;
+        uint8_t first;
+    } rows[] = {
+        {{"Digit1", "Digit2", "Digit3", "Digit4", "Digit5", "Digit6", "Digit7", "Digit8", "Digit9", "Digit0", "Minus",
+          "Equal"},
+         0x02},
+        {{"KeyQ", "KeyW", "KeyE", "KeyR", "KeyT", "KeyY", "KeyU", "KeyI", "KeyO", "KeyP", "BracketLeft",
+          "BracketRight"},
+         0x10},
+        {{"KeyA", "KeyS", "KeyD", "KeyF", "KeyG", "KeyH", "KeyJ", "KeyK", "KeyL", "Semicolon", "Quote", "Backquote"},
+         0x1E},
+        {{"KeyZ", "KeyX", "KeyC", "KeyV", "KeyB", "KeyN", "KeyM", "Comma", "Period", "Slash"}, 0x2C},
+    };
+    for (const auto& row : rows)
+        for (std::size_t i = 0; i < row.codes.size(); ++i)
+            EXPECT_EQ(scan_code_of_browser_code(row.codes[i]), row.first + i) << row.codes[i];
+
+    const std::pair<const char*, uint8_t> others[] = {
+        {"Escape", 0x01},       {"Enter", 0x1C},      {"NumpadEnter", 0x1C},
+        {"ControlRight", 0x1D}, {"ShiftRight", 0x36}, {"AltRight", 0x38},
+        {"Space", 0x39},        {"F1", 0x3B},         {"F12", 0x58},
+        {"ArrowUp", 0x48},      {"Numpad8", 0x48},    {"Delete", 0x53},
+        {"ContextMenu", 0},     {"keya", 0},          {"", 0},
+    };
+    for (const auto& [code, make] : others) EXPECT_EQ(scan_code_of_browser_code(code), make) << code;
 }
 
 }  // namespace
