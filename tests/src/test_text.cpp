@@ -1,3 +1,4 @@
+// The test build's text, put in place by each test; see test_text.h.
 #include "test_text.h"
 
 #include <cstring>
