@@ -1,7 +1,8 @@
 // How fast the emulated PC runs on this host: bus accesses per host second
 // through the hardware interface (port and video, with the machine's clock,
-// events and interrupts running as in a real run) and the host cost of one
-// scan-out of the 256-colour picture.
+// events and interrupts running as in a real run), the host cost of one
+// scan-out of the 256-colour picture, and of making a machine (the tests and
+// the fuzz drivers make one for every run).
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -54,5 +55,16 @@ int main() {
     for (int i = 0; i < scans; ++i) m.vga.vertical_sync(picture);
     std::printf("%-34s %8.0f ns mean over %d\n", "scan-out (320x200 + DAC)", seconds_since(start) * 1e9 / scans, scans);
     std::printf("%-34s %8.3f s\n", "virtual time run", m.now_ns() / 1e9);
+
+    // A machine with the default 64 KiB of memory, made and destroyed.
+    const int machines = 2000;
+    const host_clock::time_point made = host_clock::now();
+    for (int i = 0; i < machines; ++i) {
+        pc::machine another;
+        sink = another.vga.plane_byte(0, 0);
+    }
+    std::printf("%-34s %8.1f us mean over %d\n", "machine made and destroyed", seconds_since(made) * 1e6 / machines,
+                machines);
+    m.make_current();
     return 0;
 }

@@ -10,7 +10,7 @@
 // A fault is caught by the handler of vector 0Dh, which resumes after the
 // read. Then it asks the emulator to shut down (port 8900h).
 
-#include "boot_sector.h"
+#include "boot_sector.inc"
 
     BOOT_SECTOR_START
     xorw %ax, %ax

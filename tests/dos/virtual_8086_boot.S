@@ -10,7 +10,7 @@
 //   "fault"    it faulted before returning (MOV CR0, LGDT ...)
 // Then it asks the emulator to shut down (port 8900h).
 
-#include "boot_sector.h"
+#include "boot_sector.inc"
 
     .set CODE16, 0x08
     .set DATA16, 0x10

@@ -111,8 +111,9 @@ TEST(window_keys, host_keys_give_the_make_code_of_their_place) {
         for (int i = 0; rows[r].keys[i]; ++i) {
             uint8_t make = uint8_t(rows[r].first + i);
             EXPECT_EQ(host::scan_code_of_usage(main_block[r][i]), make) << "host key " << rows[r].keys[i];
-            if (std::isalnum(static_cast<unsigned char>(rows[r].keys[i])))
+            if (std::isalnum(static_cast<unsigned char>(rows[r].keys[i]))) {
                 EXPECT_EQ(host::scan_code_of(std::string(1, rows[r].keys[i])), make) << "name " << rows[r].keys[i];
+            }
         }
 
     const std::pair<SDL_Scancode, uint8_t> others[] = {
