@@ -85,12 +85,7 @@ public:
                 (keyword == "FONT_ASCENT" ? ascent_ : descent_) = int(value);
             } else if (keyword == "FONTBOUNDINGBOX") {
                 long w, h, x, y;
-                if (!read_number(words, 0, largest_size, w) || !read_number(words, 0, largest_size, h) ||
-                    !read_number(words, -largest_size, largest_size, x) ||
-                    !read_number(words, -largest_size, largest_size, y))
-                    return fail("FONTBOUNDINGBOX needs four numbers: width and height from " + range(0, largest_size) +
-                                    ", offsets from " + range(-largest_size, largest_size),
-                                error);
+                if (!read_box(words, keyword, w, h, x, y, error)) return false;
                 box_ascent_ = int(h + y);
                 box_descent_ = int(-y);
             } else if (keyword == "DWIDTH" && state == header) {
@@ -108,12 +103,7 @@ public:
                     if (!read_advance(words, glyph.advance, error)) return false;
                 } else if (keyword == "BBX") {
                     long w, h, x, y;
-                    if (!read_number(words, 0, largest_size, w) || !read_number(words, 0, largest_size, h) ||
-                        !read_number(words, -largest_size, largest_size, x) ||
-                        !read_number(words, -largest_size, largest_size, y))
-                        return fail("BBX needs four numbers: width and height from " + range(0, largest_size) +
-                                        ", offsets from " + range(-largest_size, largest_size),
-                                    error);
+                    if (!read_box(words, keyword, w, h, x, y, error)) return false;
                     glyph.box_width = int(w);
                     glyph.box_height = int(h);
                     glyph.box_x = int(x);
@@ -184,6 +174,18 @@ private:
         if (!read_number(words, -largest_size, largest_size, value))
             return fail("DWIDTH needs a number from " + range(-largest_size, largest_size), error);
         advance = int(value);
+        return true;
+    }
+
+    // The four numbers of FONTBOUNDINGBOX and BBX: width and height, then
+    // the offsets of the box.
+    bool read_box(std::istream& words, const std::string& keyword, long& w, long& h, long& x, long& y,
+                  std::string& error) {
+        if (!read_number(words, 0, largest_size, w) || !read_number(words, 0, largest_size, h) ||
+            !read_number(words, -largest_size, largest_size, x) || !read_number(words, -largest_size, largest_size, y))
+            return fail(keyword + " needs four numbers: width and height from " + range(0, largest_size) +
+                            ", offsets from " + range(-largest_size, largest_size),
+                        error);
         return true;
     }
 
