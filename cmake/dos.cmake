@@ -34,8 +34,10 @@ function(add_dos_program name)
         ${dos_dir}/hw_dos.cpp
         ${dos_dir}/memory.cpp
         ${root}/hw/runtime.cpp)
+    # -g: debug information in the linked ELF, which tools read to map
+    # addresses to routines (bench/dos_work.cpp); the .COM is the same.
     set(compile_options
-        -m16 -march=i386 -ffreestanding -nostdlib -O2
+        -m16 -march=i386 -ffreestanding -nostdlib -O2 -g
         -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
         -fno-threadsafe-statics -fno-pic -fno-pie -fno-stack-protector -fcf-protection=none
         -ffunction-sections -fdata-sections
@@ -109,6 +111,9 @@ function(add_dos_program name)
         DEPENDS ${elf} ${dos_dir}/heap_header.cmake
         VERBATIM)
     add_custom_target(${name}_com ALL DEPENDS ${com} ${work}/heap_header.stamp)
+    # The linked program with its symbols and debug information, for tools
+    # that map addresses to routines.
+    set_target_properties(${name}_com PROPERTIES DOS_ELF ${elf})
 
     add_library(${name}_heap INTERFACE)
     target_include_directories(${name}_heap INTERFACE ${CMAKE_BINARY_DIR}/generated)
