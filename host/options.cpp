@@ -21,16 +21,17 @@ const std::vector<named_bus_profile>& bus_profiles() {
 }
 
 // Nanoseconds per instruction of the program's code: the clock period
-// times the clocks an instruction of it takes on average (g++ -m16 code is
-// full of operand-size prefixes, calls and 32-bit stack traffic; a 386SX
-// moves 32 bits in two bus cycles).
+// times the clocks an instruction of it takes on average, by Intel's clock
+// counts for the instructions the DOS program executes (README, Processor
+// speeds). On a 486 its OUTs (16 clocks each) weigh heavily; a 386SX moves
+// 32-bit stack words in two bus cycles.
 const std::vector<named_speed>& speeds() {
     static const std::vector<named_speed> list = {
         {"host", {0}, "the program's code takes no time, only the bus does"},
-        {"486dx33", {60}, "486DX, 33 MHz, 2 clocks an instruction: 60 ns (DOSBox cycles 16700)"},
-        {"386dx25", {180}, "386DX, 25 MHz, 4.5 clocks: 180 ns (DOSBox cycles 5500)"},
-        {"386sx20", {275}, "386SX, 20 MHz, 5.5 clocks: 275 ns (DOSBox cycles 3600)"},
-        {"386sx16", {344}, "386SX, 16 MHz, 5.5 clocks: 344 ns (DOSBox cycles 2900)"},
+        {"486dx33", {103}, "486DX, 33 MHz, 3.4 clocks an instruction: 103 ns (DOSBox cycles 9700)"},
+        {"386dx25", {192}, "386DX, 25 MHz, 4.8 clocks: 192 ns (DOSBox cycles 5200)"},
+        {"386sx20", {260}, "386SX, 20 MHz, 5.2 clocks: 260 ns (DOSBox cycles 3850)"},
+        {"386sx16", {325}, "386SX, 16 MHz, 5.2 clocks: 325 ns (DOSBox cycles 3080)"},
     };
     return list;
 }

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(o.machine.memory_bytes, host::dosbox_memory_bytes);
                   }},
         good_case{{"--speed", "386sx16"},
-                  [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 344u); }},
+                  [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 325u); }},
         good_case{{"--speed=cycles:1500"},
                   [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 667u); }},
         good_case{{"--bus", "isa8"}, [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 0u); }},

@@ -70,7 +70,7 @@ TEST_P(slow_machine_test, pictures_keep_coming_and_esc_ends_the_run_with_everyth
 // 386sx16 is the slowest named speed; at 1000 instructions per ms (DOSBox's
 // cycles=1000) and below, an unbounded wait for the retrace locks up for good.
 INSTANTIATE_TEST_SUITE_P(speeds, slow_machine_test,
-                         ::testing::Values(speed_case{"host", 0, 2}, speed_case{"386sx16", 344, 3},
+                         ::testing::Values(speed_case{"host", 0, 2}, speed_case{"386sx16", 325, 3},
                                            speed_case{"cycles1000", 1000, 6}, speed_case{"cycles600", 1667, 10}),
                          [](const ::testing::TestParamInfo<speed_case>& info) { return std::string(info.param.name); });
 
