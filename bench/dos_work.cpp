@@ -3,17 +3,18 @@
 // the routine it belongs to, found in the DOS build's debug information
 // (addr2line, inlined routines included; nm for routines without it). It
 // prints the instructions of a frame by routine, mean and worst, the port and
-// video accesses of a frame, and the slowest DOSBox speed (cycles) at which
-// every picture is held exactly two retraces, by DOSBox's accounting of its
-// normal core. Deterministic: the figures do not depend on the host or its
-// load.
+// video accesses of a frame, the emulated PC's charges that fit these counts,
+// and at which DOSBox speeds (cycles) every picture is held exactly two
+// retraces, by DOSBox's accounting of its normal core. Deterministic: the
+// figures do not depend on the host or its load.
 //
-//   bench_dos_work [--cycles N] [--no-pace] [COM ELF DIR]
+//   bench_dos_work [--cycles N] [--pace LOW:HIGH:STEP | --no-pace] [COM ELF DIR]
 //
 // --cycles: the speed of the counting run (default 3000); only the timer
 // interrupts' wait for the retrace and the waiting between frames depend on
-// it. --no-pace: skip the search for the slowest speed. COM, ELF and DIR
-// (where crystal.fnt is) default to the build's.
+// it. --pace: the speeds tried, a whole run each (default 500:4000:100);
+// --no-pace tries none. COM, ELF and DIR (where crystal.fnt is) default to
+// the build's.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -305,22 +306,27 @@ void print_row(const char* title, double mean, uint64_t worst) {
 int main(int argc, char** argv) {
     uint32_t cycles = 3000;
     bool pace = true;
+    uint32_t pace_low = 500, pace_high = 4000, pace_step = 100;
     std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i) {
+    bool usable = true;
+    for (int i = 1; i < argc && usable; ++i) {
         const std::string arg = argv[i];
         if (arg == "--cycles" && i + 1 < argc) {
             cycles = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+            usable = cycles >= 100 && cycles <= 1000000;
         } else if (arg == "--no-pace") {
             pace = false;
+        } else if (arg == "--pace" && i + 1 < argc) {
+            usable = std::sscanf(argv[++i], "%u:%u:%u", &pace_low, &pace_high, &pace_step) == 3 && pace_step > 0 &&
+                     pace_low >= 100 && pace_low <= pace_high && pace_high <= 1000000;
         } else if (arg.compare(0, 2, "--") == 0) {
-            std::fprintf(stderr, "usage: bench_dos_work [--cycles N] [--no-pace] [COM ELF DIR]\n");
-            return 2;
+            usable = false;
         } else {
             positional.push_back(arg);
         }
     }
-    if (cycles < 100 || cycles > 1000000 || (!positional.empty() && positional.size() != 3)) {
-        std::fprintf(stderr, "usage: bench_dos_work [--cycles N] [--no-pace] [COM ELF DIR]\n");
+    if (!usable || (!positional.empty() && positional.size() != 3)) {
+        std::fprintf(stderr, "usage: bench_dos_work [--cycles N] [--pace LOW:HIGH:STEP | --no-pace] [COM ELF DIR]\n");
         return 2;
     }
     const paths p = positional.empty() ? paths{CREDITS_COM, CREDITS_ELF, CRYSTAL_FNT_DIR}
@@ -423,20 +429,28 @@ int main(int argc, char** argv) {
         static_cast<double>(ports[INTERRUPTS]) / interrupts);
 
     if (!pace) return 0;
-    // Bisection over whole runs, to a step of 25 cycles.
-    uint32_t low = 500, high = 8000;
-    std::string why;
-    if (!keeps_full_pace(p, high, map, why)) {
-        std::printf("even %u cycles do not keep the full pace: %s\n", high, why.c_str());
-        return 0;
-    }
-    while (high - low > 25) {
-        const uint32_t middle = (low + high) / 2 / 25 * 25;
-        const bool ok = keeps_full_pace(p, middle, map, why);
-        std::printf("  cycles %u: %s\n", middle, ok ? "every picture two retraces" : why.c_str());
+    // Whole runs at every step of the range. The pace need not improve
+    // with the speed: a frame whose work takes about one frame flips on
+    // either side of the retrace after it, so pictures are held one retrace
+    // or three, at speeds above others that keep the full pace.
+    std::printf("every picture held two retraces (whole runs, cycles %u to %u by %u):\n", pace_low, pace_high,
+                pace_step);
+    uint32_t lowest = 0;  // from here up every speed of the range keeps the full pace
+    bool all_above = true;
+    for (uint32_t cycles_probe = pace_high; cycles_probe >= pace_low && cycles_probe <= pace_high;
+         cycles_probe -= pace_step) {
+        std::string why;
+        const bool ok = keeps_full_pace(p, cycles_probe, map, why);
+        std::printf("  cycles %5u: %s\n", cycles_probe, ok ? "yes" : ("no, " + why).c_str());
         std::fflush(stdout);
-        (ok ? high : low) = middle;
+        all_above = all_above && ok;
+        if (all_above) lowest = cycles_probe;
+        if (cycles_probe < pace_step) break;
     }
-    std::printf("slowest DOSBox cycles with every picture held two retraces: %u\n", high);
+    if (lowest)
+        std::printf("slowest DOSBox cycles from which every speed up to %u keeps the full pace: %u\n", pace_high,
+                    lowest);
+    else
+        std::printf("even %u cycles do not keep the full pace\n", pace_high);
     return 0;
 }
