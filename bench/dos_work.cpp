@@ -34,7 +34,8 @@ namespace {
 // The routines a frame's instructions are charged to: the innermost routine
 // of an instruction's inline chain that a group names decides. Instructions
 // of interrupt handlers (their entry and return included) form a group of
-// their own, and so does the wait between frames, which is no work.
+// their own, and so do the main line's waits (the routines named wait_...),
+// which are no work.
 struct group {
     const char* title;
     std::vector<std::string> routines;
@@ -49,7 +50,7 @@ const std::vector<group>& groups() {
         {"ball positions (transfer, move)", {"sinus_bobs_2d::transfer", "sinus_bobs_2d::move"}},
         {"rest of the frame loop", {}},
         {"interrupt handlers", {}},
-        {"waiting for the retrace", {"wait_for_retrace"}},
+        {"waiting for the retrace", {}},
     };
     return list;
 }
@@ -132,7 +133,9 @@ bool read_routines(const std::string& elf, routine_map& map) {
         }
         for (const std::string& name : chain) {
             if (name == "scroll_display_page") map.flip[offset] = true;
+            if (name.compare(0, 5, "wait_") == 0) map.group_of[offset] = WAITING;
         }
+        if (map.group_of[offset] == WAITING) return;
         for (const std::string& name : chain) {
             for (std::size_t g = 0; g < GROUPS; ++g) {
                 const std::vector<std::string>& names = groups()[g].routines;
