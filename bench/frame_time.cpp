@@ -2,10 +2,10 @@
 // pictures, everything but the waits (the bus accesses of the frame's
 // drawing, text and balls, and of the timer handler), its mean and worst over
 // the whole run and as a share of the two retraces a frame may take; how
-// many retraces each picture was held; and
-// the host time of the whole headless run. With --speed the processor's
-// instructions take time too (the credits' --speed), with --bus the bus
-// accesses cost another profile's times.
+// many retraces each picture was held; and the host time of the whole
+// headless run. With --speed the processor's instructions take time too (the
+// credits' --speed), with --bus the bus accesses cost another profile's
+// times.
 //
 //   bench_frame_time [--speed NAME] [--bus NAME] [DIR]    DIR holds crystal.fnt (default: the build's)
 #include <chrono>
@@ -30,13 +30,19 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         bool known = false;
         if (arg == "--speed" && i + 1 < argc) {
-            for (const host::named_speed& speed : host::speeds())
-                if (speed.name == std::string(argv[i + 1])) options.speed = speed.speed, known = true;
-            ++i;
+            const std::string name = argv[++i];
+            for (const host::named_speed& speed : host::speeds()) {
+                if (name != speed.name) continue;
+                options.speed = speed.speed;
+                known = true;
+            }
         } else if (arg == "--bus" && i + 1 < argc) {
-            for (const host::named_bus_profile& profile : host::bus_profiles())
-                if (profile.name == std::string(argv[i + 1])) options.bus = profile.profile, known = true;
-            ++i;
+            const std::string name = argv[++i];
+            for (const host::named_bus_profile& profile : host::bus_profiles()) {
+                if (name != profile.name) continue;
+                options.bus = profile.profile;
+                known = true;
+            }
         } else if (arg.compare(0, 2, "--") != 0) {
             options.directory = arg;
             known = true;
@@ -94,7 +100,9 @@ int main(int argc, char** argv) {
     std::size_t worst_frame = 0;
     for (std::size_t i = 0; i < busy.size(); ++i) {
         busy_total_ns += busy[i];
-        if (busy[i] > busy_worst_ns) busy_worst_ns = busy[i], worst_frame = i + 1;
+        if (busy[i] <= busy_worst_ns) continue;
+        busy_worst_ns = busy[i];
+        worst_frame = i + 1;
     }
     const double mean_ms = busy_total_ns / 1e6 / busy.size(), worst_ms = busy_worst_ns / 1e6;
     std::printf("frames measured                  %8zu (the whole text, %.1f s of virtual time)\n", busy.size(),

@@ -2,10 +2,9 @@
 // through the routines in front of them over a table of cases: set_bitmap
 // and clear_bitmap for every width up to 12 (x + width a multiple of 4 and
 // not), every plane of the first pixel, one row and several, with and
-// without the read before the write;
-// draw_char_xline and draw_char likewise with and without skipping zeros;
-// rows that run past the window's end at FFFFh; an image in a heap block
-// past the program's first 64 KiB. Built for DOS and for Linux, where the
+// without the read before the write; draw_char_xline and draw_char likewise,
+// with and without skipping zeros; rows that run past the window's end at
+// FFFFh; an image in a heap block past the program's first 64 KiB. Built for DOS and for Linux, where the
 // loops are C++; the test (loops_accesses_test.cpp) requires the two to
 // make the same accesses in the same order. Each case ends with a new
 // display start, which ends a frame of the traces.
