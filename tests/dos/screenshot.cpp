@@ -83,9 +83,8 @@ bool write_png(const char* path, const pc::picture& p) {
                  PNG_FILTER_TYPE_DEFAULT);
     png_color colours[256];
     for (int i = 0; i < 256; ++i) {
-        colours[i].red = static_cast<png_byte>(p.dac[3 * i] << 2 | p.dac[3 * i] >> 4);
-        colours[i].green = static_cast<png_byte>(p.dac[3 * i + 1] << 2 | p.dac[3 * i + 1] >> 4);
-        colours[i].blue = static_cast<png_byte>(p.dac[3 * i + 2] << 2 | p.dac[3 * i + 2] >> 4);
+        rgb c = dac_colour(p, static_cast<uint8_t>(i));
+        colours[i] = png_color{c.r, c.g, c.b};
     }
     png_set_PLTE(png, info, colours, 256);
     std::vector<png_bytep> rows(height);
@@ -96,7 +95,39 @@ bool write_png(const char* path, const pc::picture& p) {
     return std::fclose(file) == 0;
 }
 
+bool write_rgb_png(const char* path, int width, int height, const std::vector<rgb>& pixels) {
+    static_assert(sizeof(rgb) == 3, "rows are passed to libpng as they lie in memory");
+    FILE* file = std::fopen(path, "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_bytep> rows(height);
+    for (int y = 0; y < height; ++y) rows[y] = reinterpret_cast<png_bytep>(const_cast<rgb*>(&pixels[y * width]));
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
 // DOSBox widens a 6-bit DAC value to 8 bits by the credits' own rule.
 uint8_t widen(uint8_t v) { return host::dac_to_8bit(v); }
+
+rgb dac_colour(const pc::picture& p, uint8_t index) {
+    return rgb{widen(p.dac[3 * index]), widen(p.dac[3 * index + 1]), widen(p.dac[3 * index + 2])};
+}
+
+rgb through_rgb565(rgb c) {
+    uint8_t r = c.r >> 3, g = c.g >> 2, b = c.b >> 3;
+    return rgb{static_cast<uint8_t>(r << 3 | r >> 2), static_cast<uint8_t>(g << 2 | g >> 4),
+               static_cast<uint8_t>(b << 3 | b >> 2)};
+}
 
 }  // namespace dosbox
