@@ -1,7 +1,8 @@
 // The credits on slower processors (the --speed option's instruction time).
-// Where a frame's work fits in two tick periods, every picture is the next
-// frame's and stays exactly two retraces, also where the work takes about one
-// period and so ends on either side of a tick. Slower still, with the request
+// Every picture is the next frame's, never a display start half old and half
+// new. Where a frame's work fits in two tick periods, each stays exactly two
+// retraces, also where the work takes about one period and so ends on either
+// side of a tick. Slower still, with the request
 // that installing the timer raises when the BIOS's square wave is low, as it
 // is half the time on a real PC: a handler that waits for the retrace without
 // a bound locks these machines up; the program must instead go on at the pace
@@ -22,12 +23,13 @@ uint32_t instruction_ns(uint32_t cycles) { return (1'000'000 + cycles / 2) / cyc
 
 struct pace_case {
     const char* name;
-    uint32_t cycles;  // 0: the program's code takes no time
+    uint32_t cycles;         // 0: the program's code takes no time
+    uint64_t most_retraces;  // 2: the full pace
 };
 
 class full_pace_test : public program_test, public ::testing::WithParamInterface<pace_case> {};
 
-TEST_P(full_pace_test, every_picture_is_the_next_frames_and_stays_exactly_two_retraces) {
+TEST_P(full_pace_test, every_picture_is_the_next_frames_and_stays_two_retraces_where_the_work_fits) {
     pc::machine_options options;
     options.speed.instruction_ns = GetParam().cycles ? instruction_ns(GetParam().cycles) : 0;
     options.power_off_ns = 8'000'000'000;
@@ -50,16 +52,19 @@ TEST_P(full_pace_test, every_picture_is_the_next_frames_and_stays_exactly_two_re
     for (size_t f = 1; f + 1 < shown.size(); ++f) {
         uint16_t page = f % 2 ? 0x8000 : 0x0000;
         ASSERT_EQ(shown[f].first, static_cast<uint16_t>(page + ((f % 200) + 1) * 80)) << "picture " << f;
-        EXPECT_EQ(shown[f].second, 2u) << "picture after frame " << f;
+        EXPECT_GE(shown[f].second, 2u) << "picture after frame " << f;
+        EXPECT_LE(shown[f].second, GetParam().most_retraces) << "picture after frame " << f;
     }
 }
 
 // A frame's work takes about 0.4 tick periods on the host setting, about one
-// at 3000 cycles (the bus accesses alone take 0.4), 1.7 at 1500.
+// at 3000 cycles (the bus accesses alone take 0.4), 1.7 at 1500; at 1220 and
+// 1290 some frames take longer than two, so their flips fall near a tick.
 INSTANTIATE_TEST_SUITE_P(speeds, full_pace_test,
-                         ::testing::Values(pace_case{"host", 0}, pace_case{"cycles3500", 3500},
-                                           pace_case{"cycles3000", 3000}, pace_case{"cycles2700", 2700},
-                                           pace_case{"cycles2000", 2000}, pace_case{"cycles1500", 1500}),
+                         ::testing::Values(pace_case{"host", 0, 2}, pace_case{"cycles3500", 3500, 2},
+                                           pace_case{"cycles3000", 3000, 2}, pace_case{"cycles2700", 2700, 2},
+                                           pace_case{"cycles2000", 2000, 2}, pace_case{"cycles1500", 1500, 2},
+                                           pace_case{"cycles1290", 1290, 3}, pace_case{"cycles1220", 1220, 3}),
                          [](const ::testing::TestParamInfo<pace_case>& info) { return std::string(info.param.name); });
 
 struct speed_case {
