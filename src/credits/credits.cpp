@@ -124,10 +124,7 @@ void run_credits() {
         // outlasted it) and, while the work fits in two tick periods, before
         // the second: every picture then stays exactly two retraces. Flipped
         // as soon as the work was done, a frame taking about one period
-        // showed its picture one retrace early or late as the work varied,
-        // and a tick taken between the two start address writes held the
-        // second back past the retrace that took them: a start half old and
-        // half new.
+        // showed its picture one retrace early or late as the work varied.
         wait_until_counted(1);
 
         // The new display page's start is written once, already scrolled

@@ -24,8 +24,9 @@ TEST_F(credits_test, the_first_frames_show_the_first_glyph_rows_at_the_bottom) {
 
 // Keys at times measured from the picture after frame 1 (T1), in syncs: a
 // key at T1 + 0.5 + 2j falls in frame 2 + j, while it waits for the tick
-// before its flip, and the poll after that frame sees it. A negative time is during the set-up, 20 ms
-// after power-on, when the program's keyboard handler is already installed.
+// before its flip, and the poll after that frame sees it. A negative time is
+// during the set-up, 20 ms after power-on, when the program's keyboard
+// handler is already installed.
 struct key_case {
     const char* name;
     const char* what;

@@ -105,6 +105,7 @@ TEST_F(retrace_test, wait_until_counted_waits_for_the_nth_tick_since_the_reset_a
         disable_retrace_timer();
     });
 }
+
 TEST_F(retrace_test, the_count_wraps_to_0_after_256_ticks) {
     run([&] {
         enable_retrace_timer();

@@ -2,11 +2,11 @@
 // Every picture is the next frame's, never a display start half old and half
 // new. Where a frame's work fits in two tick periods, each stays exactly two
 // retraces, also where the work takes about one period and so ends on either
-// side of a tick. Slower still, with the request
-// that installing the timer raises when the BIOS's square wave is low, as it
-// is half the time on a real PC: a handler that waits for the retrace without
-// a bound locks these machines up; the program must instead go on at the pace
-// the machine holds and end on Esc.
+// side of a tick. Slower still, with the request that installing the timer
+// raises when the BIOS's square wave is low, as it is half the time on a real
+// PC: a handler that waits for the retrace without a bound locks these
+// machines up; the program must instead go on at the pace the machine holds
+// and end on Esc.
 #include "program_test_support.h"
 
 #include <vector>
@@ -57,9 +57,11 @@ TEST_P(full_pace_test, every_picture_is_the_next_frames_and_stays_two_retraces_w
     }
 }
 
-// A frame's work takes about 0.4 tick periods on the host setting, about one
-// at 3000 cycles (the bus accesses alone take 0.4), 1.7 at 1500; at 1220 and
-// 1290 some frames take longer than two, so their flips fall near a tick.
+// At 3500 cycles a frame's work takes about one tick period: flipped as soon
+// as it was done, 17 pictures in 8 s stayed one or three retraces.
+// At 1290 and 1220 some frames take longer than two periods, and flips fall
+// near a tick: at 1220 a start was taken half old and half new when the
+// tick could come between its two writes.
 INSTANTIATE_TEST_SUITE_P(speeds, full_pace_test,
                          ::testing::Values(pace_case{"host", 0, 2}, pace_case{"cycles3500", 3500, 2},
                                            pace_case{"cycles3000", 3000, 2}, pace_case{"cycles2700", 2700, 2},
