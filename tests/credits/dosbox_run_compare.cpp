@@ -73,11 +73,11 @@ public:
         if (frame_ == 0) {
             if (dosbox::differing_pixels(captured, emulated_[0]) < 0 || dosbox::black(captured))
                 return true;  // the text mode before the program, the set-up
-            if (emulated_.size() < 2 || !dosbox::shows(captured, emulated_[1])) {
-                long differing = emulated_.size() < 2 ? -1 : dosbox::differing_pixels(captured, emulated_[1]);
+            if (!dosbox::shows(captured, emulated_[1])) {
                 fault = "the first picture of the credits is not the emulated PC's picture after frame 1 (" +
-                        std::to_string(differing) + " pixels differ)";
-                if (emulated_.size() >= 2) write_diff(captured, emulated_[1]);
+                        std::to_string(dosbox::differing_pixels(captured, emulated_[1])) + " pixels differ)";
+                first_unmatched_ = captured;
+                write_diff();
                 return false;
             }
             matched(captured, 1);
@@ -93,7 +93,7 @@ public:
             if (++skipped <= described) std::printf("frame %ld: its picture never came\n", frame_ + 1);
             matched(captured, frame_ + 2);
         } else {
-            if (unmatched_.empty() && wrong == 0 && has(frame_ + 1)) write_diff(captured, emulated_[frame_ + 1]);
+            if (unmatched_.empty()) first_unmatched_ = captured;
             unmatched_.push_back({captured.frames, has(frame_ + 1) ? differing_pixels(captured) : -1});
         }
         return true;
@@ -102,9 +102,10 @@ public:
     // After the last picture: what followed the last frame that came is the
     // end.
     void finish() {
-        if (unmatched_.size() > 2)
-            fault = "after frame " + std::to_string(frame_) + " DOSBox showed " + std::to_string(unmatched_.size()) +
-                    " pictures that are not the emulated PC's next one";
+        if (unmatched_.size() <= 2) return;
+        fault = "after frame " + std::to_string(frame_) + " DOSBox showed " + std::to_string(unmatched_.size()) +
+                " pictures that are not the emulated PC's next one";
+        if (wrong == 0) write_diff();
     }
 
     long frames() const { return frame_; }
@@ -127,6 +128,7 @@ private:
     }
 
     void matched(const dosbox::captured_picture& captured, long f) {
+        if (!unmatched_.empty() && wrong == 0) write_diff();
         for (const unmatched& u : unmatched_)
             if (++wrong <= described)
                 std::printf("after frame %ld: a wrong picture held %llu retraces, %ld pixels off the next frame's\n",
@@ -144,10 +146,12 @@ private:
         ++held[last_held_];
     }
 
-    void write_diff(const dosbox::captured_picture& captured, const pc::picture& expected) const {
+    // The first picture after frame_ that is not the next frame's, and that
+    // frame's picture (none when the emulated run has ended).
+    void write_diff() const {
         if (diff_dir_.empty()) return;
-        dosbox::write_capture_png((diff_dir_ + "/dosbox.png").c_str(), captured);
-        dosbox::write_png((diff_dir_ + "/emulated.png").c_str(), expected);
+        dosbox::write_capture_png((diff_dir_ + "/dosbox.png").c_str(), first_unmatched_);
+        if (has(frame_ + 1)) dosbox::write_png((diff_dir_ + "/emulated.png").c_str(), emulated_[frame_ + 1]);
     }
 
     const std::vector<pc::picture>& emulated_;
@@ -156,6 +160,7 @@ private:
     uint64_t last_held_ = 0;
     long not_two_ = 0;
     std::vector<unmatched> unmatched_;  // pictures since that frame's
+    dosbox::captured_picture first_unmatched_;
 };
 
 int usage() {
@@ -193,6 +198,11 @@ int main(int argc, char** argv) {
     if (captures.empty()) return usage();
 
     const std::vector<pc::picture> emulated = emulated_run(directory);
+    if (emulated.size() < 2) {
+        std::fprintf(stderr, "dosbox_run_compare: the emulated PC showed no frame of the credits (font in %s?)\n",
+                     directory.c_str());
+        return 2;
+    }
     if (whole) min_frames = static_cast<long>(emulated.size()) - 1;
     run_check check(emulated, diff_dir);
     for (const std::string& path : captures) {
