@@ -55,17 +55,6 @@ const char* band_of_row(int y) {
     return bands[y / 20];
 }
 
-rgb dac_colour(const pc::picture& p, uint8_t index) {
-    return rgb{widen(p.dac[3 * index]), widen(p.dac[3 * index + 1]), widen(p.dac[3 * index + 2])};
-}
-
-// The colour after DOSBox's 16-bit rendering: RGB565, widened back.
-rgb through_rgb565(rgb c) {
-    uint8_t r = c.r >> 3, g = c.g >> 2, b = c.b >> 3;
-    return rgb{static_cast<uint8_t>(r << 3 | r >> 2), static_cast<uint8_t>(g << 2 | g >> 4),
-               static_cast<uint8_t>(b << 3 | b >> 2)};
-}
-
 std::string text(rgb c) {
     return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
 }
