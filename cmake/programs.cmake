@@ -4,23 +4,16 @@
 # program_archive.cmake.
 #
 #   add_program_library(NAME SOURCES...
-#                       [HEAP emulated|host|host_tracked]  default emulated
 #                       [COMPILE_OPTIONS options...]       default PROGRAM_COMPILE_OPTIONS
 #                       [MACHINE target])                  default pc
 # makes the imported archive target NAME, which links MACHINE after itself.
-# HEAP emulated: the program allocates from its emulated heap. HEAP host:
-# from the host's heap, where sanitizers guard every block (the fuzz
-# drivers); host_tracked: through host_heap_new and its kin, which the
-# harness provides.
+# The program allocates from its emulated heap.
 set(PROGRAM_COMPILE_OPTIONS -fno-exceptions -fno-rtti -fno-threadsafe-statics)
 
 function(add_program_library name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "HEAP;MACHINE" "SOURCES;COMPILE_OPTIONS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "MACHINE" "SOURCES;COMPILE_OPTIONS")
     set(root ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/..)
     cmake_path(NORMAL_PATH root)
-    if(NOT arg_HEAP)
-        set(arg_HEAP emulated)
-    endif()
     if(NOT DEFINED arg_COMPILE_OPTIONS)
         set(arg_COMPILE_OPTIONS ${PROGRAM_COMPILE_OPTIONS})
     endif()
@@ -37,7 +30,7 @@ function(add_program_library name)
     add_custom_command(
         OUTPUT ${archive}
         COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${CMAKE_OBJCOPY} -DOBJDUMP=${CMAKE_OBJDUMP} -DSYMBOLS=${symbols}
-                -DHEAP=${arg_HEAP} -DINPUT=$<TARGET_FILE:${name}_raw> -DOUTPUT=${archive} -P ${script}
+                -DINPUT=$<TARGET_FILE:${name}_raw> -DOUTPUT=${archive} -P ${script}
         DEPENDS ${name}_raw ${symbols} ${script} ${root}/cmake/program_symbols.cmake
         COMMENT "Preparing ${name} for the emulated PC")
     add_custom_target(${name}_archive DEPENDS ${archive})

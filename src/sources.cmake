@@ -5,7 +5,7 @@ set(SYSTEM_SOURCES
     std/std.cpp std/stdx.cpp
     vga/vga.cpp vga/vgax.cpp
     palette/palette.cpp palette/palettex.cpp
-    font/font.cpp font/fontx.cpp
+    font/font.cpp font/fontx.cpp font/font_codec.cpp
     bitmap/bitmap.cpp bitmap/bitmapx.cpp
     sinbobs/sinbobs.cpp sinbobs/sinbobsx.cpp
     credits/credits.cpp credits/creditsx.cpp credits/text.cpp credits/ball.cpp)

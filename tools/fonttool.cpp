@@ -1,8 +1,8 @@
 // fonttool: looks into, converts and checks font files of the program;
 // `fonttool --help` tells the commands, the glyph sheet and the colours.
 //
-// Font files are read and written by the program's own font module on the
-// emulated PC. Exit status: 0 done, 1 a file could not be read, written or
+// Font files are read and written by the format's codec that the program's
+// font module uses. Exit status: 0 done, 1 a file could not be read, written or
 // understood, 2 a wrong command line.
 #include <sys/stat.h>
 
