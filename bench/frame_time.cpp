@@ -11,17 +11,15 @@
 #include <string>
 
 #include "CREDITS_heap.h"
-#include "host/options.h"
+#include "frontend_shared/run_options.h"
 #include "hw/pc/machine.h"
 #include "hw/pc/program_image.h"
 
 extern "C" int program_main();
 
 int main(int argc, char** argv) {
-    pc::machine_options options;
+    pc::machine_options options = frontend::dosbox_machine(CREDITS_HEAP_START);
     options.directory = argc > 1 ? argv[1] : CRYSTAL_FNT_DIR;
-    options.memory_bytes = host::dosbox_memory_bytes;
-    options.heap_start = CREDITS_HEAP_START;
     pc::machine m(options);
 
     // Virtual time the program spends in idle() is waiting; the rest is

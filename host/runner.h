@@ -9,10 +9,6 @@
 
 namespace host {
 
-// Exit statuses of the Linux program besides the DOS program's own 0 and 1.
-constexpr int status_machine_error = 2;
-constexpr int status_powered_off = 3;
-
 // Starts the program whose main is `main_function` on the machine `o`
 // describes and returns the exit status.
 int run(const options& o, int (*main_function)());

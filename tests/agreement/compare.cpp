@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "AGREE_heap.h"
-#include "host/options.h"
+#include "frontend_shared/run_options.h"
 #include "hw/pc/machine.h"
 #include "hw/pc/program_image.h"
 #include "screenshot.h"
@@ -176,9 +176,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    pc::machine_options options;
-    options.memory_bytes = host::dosbox_memory_bytes;
-    options.heap_start = AGREE_HEAP_START;
+    pc::machine_options options = frontend::dosbox_machine(AGREE_HEAP_START);
     options.power_off_ns = 10'000'000'000ull;
     pc::machine m(options);
     static pc::picture last;  // 64 KB: kept off the stack

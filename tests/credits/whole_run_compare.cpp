@@ -22,7 +22,7 @@
 
 #include "CREDITS_heap.h"
 #include "capture.h"
-#include "host/options.h"
+#include "frontend_shared/run_options.h"
 #include "hw/pc/machine.h"
 #include "hw/pc/program_image.h"
 
@@ -40,10 +40,8 @@ struct shown {
 // The emulated PC's pictures: entry 0 the set-up, entry f the picture after
 // frame f (each frame shows its page from a new start address).
 std::vector<shown> emulated_run(const std::string& directory) {
-    pc::machine_options options;
+    pc::machine_options options = frontend::dosbox_machine(CREDITS_HEAP_START);
     options.directory = directory;
-    options.memory_bytes = host::dosbox_memory_bytes;
-    options.heap_start = CREDITS_HEAP_START;
     pc::machine m(options);
     std::vector<shown> pictures;
     bool first = true;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/colours.h"
+#include "frontend_shared/colours.h"
 
 namespace dosbox {
 
@@ -97,6 +97,6 @@ bool write_png(const char* path, const pc::picture& p) {
 }
 
 // DOSBox widens a 6-bit DAC value to 8 bits by the credits' own rule.
-uint8_t widen(uint8_t v) { return host::dac_to_8bit(v); }
+uint8_t widen(uint8_t v) { return frontend::dac_to_8bit(v); }
 
 }  // namespace dosbox
