@@ -11,11 +11,9 @@
 #include <string>
 
 #include "CREDITS_heap.h"
+#include "frontend_shared/program.h"
 #include "frontend_shared/run_options.h"
 #include "hw/pc/machine.h"
-#include "hw/pc/program_image.h"
-
-extern "C" int program_main();
 
 int main(int argc, char** argv) {
     pc::machine_options options = frontend::dosbox_machine(CREDITS_HEAP_START);
@@ -48,7 +46,7 @@ int main(int argc, char** argv) {
 
     const std::clock_t cpu_start = std::clock();
     const auto wall_start = std::chrono::steady_clock::now();
-    int status = pc::start_program(m, program_main);
+    int status = frontend::start_program(m);
     const double wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
     const double cpu_s = double(std::clock() - cpu_start) / CLOCKS_PER_SEC;
 

@@ -13,7 +13,7 @@ if(EMCMAKE)
         COMMAND ${web_env} ${EMCMAKE} ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR}/web -B ${WEB_BINARY_DIR}
                 -DCMAKE_BUILD_TYPE=Release -DCRYSTAL_FONT=${CRYSTAL_FONT}
                 -DGENERATED_DIR=${CMAKE_BINARY_DIR}/generated
-                "-DPROGRAM_SOURCES=$<JOIN:$<TARGET_PROPERTY:credits_program_raw,SOURCES>,|>"
+                "-DPROGRAM_SOURCES=$<JOIN:$<TARGET_PROPERTY:credits_program,SOURCES>,|>"
                 "-DMACHINE_SOURCES=$<JOIN:$<TARGET_PROPERTY:pc,SOURCES>,|>"
                 "-DFRONTEND_SOURCES=$<JOIN:$<TARGET_PROPERTY:frontend_shared,SOURCES>,|>"
                 "-DPRINTABLE_SOURCES=$<JOIN:$<TARGET_PROPERTY:printable,SOURCES>,|>"

@@ -70,7 +70,7 @@ bool is_directory(const std::string& path) {
 
 }  // namespace
 
-int run(const options& o, int (*main_function)()) {
+int run(const options& o) {
     if (!is_directory(o.machine.directory)) {
         report("--dir " + frontend::printable(o.machine.directory) + ": not a directory");
         return frontend::status_machine_error;
@@ -142,7 +142,7 @@ int run(const options& o, int (*main_function)()) {
     }
 
     clock.start();
-    int status = frontend::run_program(machine, o.keys, main_function, report);
+    int status = frontend::run_program(machine, o.keys, report);
     uint64_t end_ns = machine.now_ns();
 
     if (recorder) {
@@ -159,7 +159,7 @@ int run(const options& o, int (*main_function)()) {
     return status;
 }
 
-int run_command_line(int argc, const char* const* argv, int (*main_function)(), uint32_t heap_start) {
+int run_command_line(int argc, const char* const* argv, uint32_t heap_start) {
     parse_result parsed = parse_options(argc, argv, heap_start);
     if (!parsed.error.empty()) {
         report(parsed.error);
@@ -180,7 +180,7 @@ int run_command_line(int argc, const char* const* argv, int (*main_function)(), 
         search = font_search_path();
         o.machine.directory = font_directory(search);
     }
-    int status = run(o, main_function);
+    int status = run(o);
     // The program's own message names the font; say where it was looked for.
     std::string font = o.machine.directory + "/" + font_file_name;
     if (status == 1 && !o.directory_given && access(font.c_str(), R_OK) != 0) {

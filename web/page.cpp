@@ -6,7 +6,9 @@
 // the wall clock, emscripten_sleep (asyncify) returns to the browser, which
 // then draws, delivers key events and runs timers. The page calls:
 //   web_run(keys, seconds)   runs the program until it ends; async, gives
-//                            the exit status (as the Linux program's)
+//                            the exit status (as the Linux program's); once
+//                            in an instance of the module: each start is a
+//                            new instance (page.html, web/program.cpp)
 //   web_key_table()          the browser's keys (KeyboardEvent.code) with
 //                            their make codes: "KeyA:30 KeyB:48 ..."
 //   web_key(make, down, repeat)  a key pressed or released on the page
@@ -29,12 +31,9 @@
 #include "frontend_shared/seconds.h"
 #include "frontend_shared/session.h"
 #include "hw/pc/machine.h"
-#include "hw/pc/program_image.h"
 
 // The DOS program's heap, generated with the DOS build.
 #include "CREDITS_heap.h"
-
-extern "C" int program_main();
 
 EM_JS(void, page_picture, (double seconds), { Module.onPicture(seconds); });
 EM_JS(void, page_console, (const char* text, size_t length), { Module.onConsole(UTF8ToString(text, length)); });
@@ -137,12 +136,6 @@ extern "C" {
 // `keys` is a key script and `seconds` a power-off time, both as the Linux
 // program's --keys and --seconds take them ("" for none).
 EMSCRIPTEN_KEEPALIVE int web_run(const char* keys, const char* seconds) {
-    // Without the section a start again would see what the last run left
-    // in the program's globals (web/program_ir.cmake gathers them).
-    if (pc::program_data_bytes() == 0) {
-        say("machine error: the program's data is not where a start can put it back\n");
-        return frontend::status_machine_error;
-    }
     pc::machine_options options = frontend::dosbox_machine(CREDITS_HEAP_START);
     options.directory = dos_directory;
     std::vector<frontend::key_event> key_events;
@@ -157,8 +150,7 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* keys, const char* seconds) {
     pc::machine machine(options);
     last_run = std::make_unique<page_run>(machine);
     current_run = last_run.get();
-    int status =
-        frontend::run_program(machine, key_events, program_main, [](const std::string& text) { say(text + "\n"); });
+    int status = frontend::run_program(machine, key_events, [](const std::string& text) { say(text + "\n"); });
     current_run = nullptr;
     return status;
 }

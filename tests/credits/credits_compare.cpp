@@ -13,12 +13,10 @@
 #include <vector>
 
 #include "CREDITS_heap.h"
+#include "frontend_shared/program.h"
 #include "frontend_shared/run_options.h"
 #include "hw/pc/machine.h"
-#include "hw/pc/program_image.h"
 #include "screenshot.h"
-
-extern "C" int program_main();
 
 namespace {
 
@@ -93,7 +91,7 @@ int main(int argc, char** argv) {
             best_time = p.time_ns;
         }
     });
-    int status = pc::start_program(machine, program_main);
+    int status = frontend::start_program(machine);
     if (status != 3) {
         std::printf("the credits ended with status %d on the emulated PC before %.1f s\n", status, seconds);
         return 1;

@@ -22,11 +22,9 @@
 
 #include "CREDITS_heap.h"
 #include "capture.h"
+#include "frontend_shared/program.h"
 #include "frontend_shared/run_options.h"
 #include "hw/pc/machine.h"
-#include "hw/pc/program_image.h"
-
-extern "C" int program_main();
 
 namespace {
 
@@ -53,7 +51,7 @@ std::vector<shown> emulated_run(const std::string& directory) {
         pictures.push_back({std::vector<uint8_t>(p.pixels, p.pixels + pixel_count),
                             std::vector<uint8_t>(p.dac, p.dac + sizeof p.dac)});
     });
-    pc::start_program(m, program_main);
+    frontend::start_program(m);
     return pictures;
 }
 

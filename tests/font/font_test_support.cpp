@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "font/font.h"
-#include "hw/pc/program_image.h"
+#include "frontend_shared/program.h"
 #include "std/std.h"
 #include "vga/vga.h"
 
@@ -69,7 +69,7 @@ program_machine::program_machine(const std::string& directory, uint32_t memory_b
 
 int program_machine::run_as_program(const std::function<void()>& body) {
     program_body = &body;
-    return pc::start_program(machine, run_program_body);
+    return frontend::start_program(machine, run_program_body);
 }
 
 load_outcome module_load(program_machine& pc, const temp_directory& directory, const bytes& file) {

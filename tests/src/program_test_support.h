@@ -11,8 +11,6 @@
 
 #include "hw/pc/machine.h"
 
-extern "C" int program_main();
-
 class program_test : public ::testing::Test {
 protected:
     program_test();
