@@ -23,7 +23,6 @@ namespace {
 using font_test::bytes;
 using font_test::font_file;
 using font_test::program_machine;
-using font_test::temp_directory;
 using fonttools::font_image;
 
 bytes repeated(int count, uint8_t value) { return bytes(count, value); }
@@ -242,7 +241,7 @@ TEST(font_file_test, the_codec_unpacks_pieces_of_any_size_as_one) {
 
 TEST(font_file_test, the_tools_save_and_load_files_as_the_program_does) {
     font_image font = mixed_font();
-    temp_directory directory;
+    test::temp_dir directory;
     std::string error;
     ASSERT_TRUE(fonttools::save_font_file(directory.file("crystal.fnt"), font, error)) << error;
     font_image back;
@@ -280,7 +279,7 @@ TEST(font_file_test, glyphs_larger_than_the_staging_buffer_are_saved_packet_for_
 }
 
 TEST(font_file_test, a_font_never_loaded_releases_nothing) {
-    temp_directory directory;
+    test::temp_dir directory;
     program_machine pc(directory.path());
     int status = pc.run_as_program([] {
         // Whatever the memory held before, construction leaves no store to free.
@@ -347,7 +346,7 @@ TEST(font_file_test, a_bad_font_file_ends_the_program_with_a_message) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        temp_directory directory;
+        test::temp_dir directory;
         if (c.present) directory.write("crystal.fnt", c.file);
         program_machine pc(directory.path(), 4u << 20);
         bool loaded = false;
@@ -374,7 +373,7 @@ TEST(font_file_test, a_bad_font_file_ends_the_program_with_a_message) {
 }
 
 TEST(font_file_test, a_font_file_that_cannot_be_created_ends_the_program_with_a_message) {
-    temp_directory directory;
+    test::temp_dir directory;
     program_machine pc(directory.path());
     int status = pc.run_as_program([] {
         font Font("missing/crystal.fnt");

@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     }
     const long count = std::atol(argv[1]);
     const unsigned seed = unsigned(std::atol(argv[2]));
-    font_test::temp_directory directory;
+    test::temp_dir directory;
     bytes seed_font;
     if (argc > 3) {
         std::FILE* in = std::fopen(argv[3], "rb");

@@ -31,29 +31,6 @@ int run_program_body() {
 
 }  // namespace
 
-temp_directory::temp_directory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "font_test.XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
-    path_ = pattern;
-}
-
-temp_directory::~temp_directory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-void temp_directory::write(const std::string& name, const bytes& data) const {
-    std::ofstream out(file(name), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    if (!out) throw std::runtime_error("cannot write " + file(name));
-}
-
-bytes temp_directory::read(const std::string& name) const {
-    std::ifstream in(file(name), std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + file(name));
-    return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 bytes font_file(int height, const std::map<int, int>& widths, const bytes& packed) {
     bytes file(96, 0);
     file[0] = uint8_t(height);
@@ -72,7 +49,7 @@ int program_machine::run_as_program(const std::function<void()>& body) {
     return frontend::start_program(machine, run_program_body);
 }
 
-load_outcome module_load(program_machine& pc, const temp_directory& directory, const bytes& file) {
+load_outcome module_load(program_machine& pc, const test::temp_dir& directory, const bytes& file) {
     directory.write("crystal.fnt", file);
     pc.console.clear();
     load_outcome result;
@@ -98,7 +75,7 @@ load_outcome module_load(program_machine& pc, const temp_directory& directory, c
 }
 
 bytes module_save(const fonttools::font_image& image) {
-    temp_directory directory;
+    test::temp_dir directory;
     program_machine pc(directory.path(), module_heap_bytes);
     const int status = pc.run_as_program([&image] {
         // The store is lent to the font (blFont_Created stays 0), so it is
@@ -121,7 +98,7 @@ bytes module_save(const fonttools::font_image& image) {
 }
 
 bool module_load_image(const bytes& file, fonttools::font_image& image, std::string& console) {
-    temp_directory directory;
+    test::temp_dir directory;
     directory.write("crystal.fnt", file);
     program_machine pc(directory.path(), module_heap_bytes);
     image = fonttools::font_image();

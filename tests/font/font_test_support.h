@@ -14,27 +14,10 @@
 
 #include "hw/pc/machine.h"
 #include "tests/font/font_reference.h"
+#include "tests/temp_dir.h"
 #include "tools/font_io.h"
 
 namespace font_test {
-
-// A fresh directory under the system's temporary directory, removed with
-// everything in it.
-class temp_directory {
-public:
-    temp_directory();
-    ~temp_directory();
-    temp_directory(const temp_directory&) = delete;
-    temp_directory& operator=(const temp_directory&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    void write(const std::string& name, const bytes& data) const;
-    bytes read(const std::string& name) const;
-
-private:
-    std::string path_;
-};
 
 // A font file: the height, the 95 widths (the map's glyphs, all others 0)
 // and the packed section as given.
@@ -56,7 +39,7 @@ struct program_machine {
 // DOS directory that is) as the credits do and draws the top and bottom
 // glyph rows of every character, so that a sanitizer sees every byte of the
 // store that drawing can reach. A machine may serve many loads.
-load_outcome module_load(program_machine& pc, const temp_directory& directory, const bytes& file);
+load_outcome module_load(program_machine& pc, const test::temp_dir& directory, const bytes& file);
 
 // Enough program heap for the largest store the format can describe (95
 // glyphs of 255 x 255 bytes) and the read buffer.

@@ -11,7 +11,7 @@
 #include "decode.h"
 #include "frontend_shared/colours.h"
 #include "host/gif_recorder.h"
-#include "temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace {
 

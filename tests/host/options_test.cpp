@@ -9,7 +9,7 @@
 
 #include "frontend_shared/run_options.h"
 #include "host/options.h"
-#include "temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "decode.h"
 #include "frontend_shared/colours.h"
 #include "host/png_shot.h"
-#include "temp_dir.h"
+#include "tests/temp_dir.h"
 #include "tools/indexed_png.h"
 
 namespace {

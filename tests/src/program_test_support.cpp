@@ -11,16 +11,9 @@
 #include "std/stdx.h"
 #include "vga/vga.h"
 
-program_test::program_test() {
-    char pattern[] = "/tmp/system-test-XXXXXX";
-    directory = mkdtemp(pattern);
-    boot();
-}
+program_test::program_test() : directory(temp.path()) { boot(); }
 
-program_test::~program_test() {
-    machine.reset();
-    std::filesystem::remove_all(directory);
-}
+program_test::~program_test() = default;
 
 void program_test::boot(pc::machine_options options) {
     options.directory = directory;
