@@ -5,10 +5,10 @@
 #
 #   add_program_library(NAME SOURCES...)
 #
-# The program keeps its allocator to itself (a version script makes the
-# run-time frame's operator new and delete local, hw/program_allocator.txt),
-# so that it allocates from its emulated heap and the host from its own, and
-# its main, which the host starts as program_main (another name for it). It
+# A version script keeps the run-time frame's operator new and delete
+# (hw/program_allocator.txt) and main local to the program: it allocates from
+# its emulated heap and the host from its own, and the host starts it as
+# program_main, the name its main also gets at link time. The program
 # finds its hardware calls in the host: an executable that links it exports
 # hw:: and carries the machine's backend (hw/pc/hw_pc.cpp). Code that reaches
 # the program's data is compiled position-independent, so that no variable
