@@ -6,10 +6,9 @@
 // libFuzzer keeps the input.
 //
 // The store lies in memory kept from input to input (fresh blocks each time
-// cost more than the decoding, since every new page faults in); the part an
-// input does not use is poisoned, so the sanitizer sees a write past the
-// store's end as it would past a block of its size. Where one glyph ends and
-// the next begins, the comparison with the plain reading sees.
+// cost more than the decoding, since every new page faults in); the part
+// not yet filled is poisoned, so the sanitizer sees a write past the glyph
+// being filled as it would past a block of its size.
 #include <sanitizer/asan_interface.h>
 
 #include <cstdio>
@@ -45,26 +44,28 @@ private:
 };
 
 // The file's glyphs one after the other into `store` (its size in
-// `store_size`), checked first so that a damaged file fills nothing.
+// `store_size`). Each glyph's bytes are opened to use when the unpacker
+// reaches it, so a write past the glyph being filled is one past the open
+// part, and a damaged file opens no more than its packets fill.
 font_fault decode(const uint8_t* file, std::size_t size, scratch& store, std::size_t& store_size) {
     if (size < FONT_HEADER_SIZE) return {FONT_ENDS_IN_HEADER, 0};
     const BYTE height = file[0];
     const BYTE* widths = file + 1;
     const BYTE* packed = file + FONT_HEADER_SIZE;
     const std::size_t packed_size = size - FONT_HEADER_SIZE;
-    font_unpacker check(height, widths, nullptr);
-    for (std::size_t used = 0; used < packed_size && !check.complete() && !check.overrun();)
-        used += check.unpack(packed + used, packed_size - used);
-    if (check.fault().Kind != FONT_NO_FAULT) return check.fault();
-
+    std::size_t ends[FONT_GLYPHS];  // where each glyph ends in the store
     store_size = 0;
-    for (int i = 0; i < FONT_GLYPHS; ++i) store_size += glyph_size(widths[i], height);
-    uint8_t* bytes = store.use(store_size);
-    BYTE* glyphs[FONT_GLYPHS];
-    for (int i = 0, offset = 0; i < FONT_GLYPHS; offset += glyph_size(widths[i], height), ++i)
-        glyphs[i] = bytes + offset;
+    for (int i = 0; i < FONT_GLYPHS; ++i) ends[i] = store_size += glyph_size(widths[i], height);
+    uint8_t* bytes = store.use(0);
+    BYTE* glyphs[FONT_GLYPHS] = {};
     font_unpacker unpacker(height, widths, glyphs);
-    for (std::size_t used = 0; !unpacker.complete();) used += unpacker.unpack(packed + used, packed_size - used);
+    for (std::size_t used = 0; used < packed_size && !unpacker.complete() && !unpacker.overrun();) {
+        const WORD glyph = unpacker.glyph();
+        glyphs[glyph] = bytes + ends[glyph] - glyph_size(widths[glyph], height);
+        store.use(ends[glyph]);
+        used += unpacker.unpack(packed + used, packed_size - used);
+    }
+    if (unpacker.complete()) store.use(store_size);  // glyphs of 0 bytes at the end
     return unpacker.fault();
 }
 
@@ -92,6 +93,16 @@ std::size_t encode(const uint8_t* header, const uint8_t* store, std::size_t stor
     file.use(size);
     return size;
 }
+
+}  // namespace
+
+// Each input's blocks are freed when it ends. In the sanitizer's default
+// quarantine of 256 MB every new block lands on pages never touched, whose
+// faults cost more than the decoding; 16 MB still hold the blocks of the last
+// few thousand inputs, so a use after free is caught as before.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
+namespace {
 
 [[noreturn]] void differs(const char* what, const std::string& said, const std::string& expected) {
     std::fprintf(stderr, "font_load: %s\n  said:     %s\n  expected: %s\n", what, said.c_str(), expected.c_str());
