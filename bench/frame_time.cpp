@@ -17,14 +17,13 @@
 #include <vector>
 
 #include "CREDITS_heap.h"
+#include "frontend_shared/program.h"
+#include "frontend_shared/run_options.h"
 #include "host/options.h"
 #include "hw/pc/machine.h"
-#include "hw/pc/program_image.h"
-
-extern "C" int program_main();
 
 int main(int argc, char** argv) {
-    pc::machine_options options;
+    pc::machine_options options = frontend::dosbox_machine(CREDITS_HEAP_START);
     options.directory = CRYSTAL_FNT_DIR;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -52,8 +51,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    options.memory_bytes = host::dosbox_memory_bytes;
-    options.heap_start = CREDITS_HEAP_START;
     pc::machine m(options);
 
     // Virtual time the program spends in idle() is waiting; the rest is
@@ -82,7 +79,7 @@ int main(int argc, char** argv) {
 
     const std::clock_t cpu_start = std::clock();
     const auto wall_start = std::chrono::steady_clock::now();
-    int status = pc::start_program(m, program_main);
+    int status = frontend::start_program(m);
     const double wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
     const double cpu_s = double(std::clock() - cpu_start) / CLOCKS_PER_SEC;
 

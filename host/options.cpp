@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <set>
 
-#include "host/command_line.h"
-#include "host/printable.h"
-#include "host/seconds.h"
+#include "frontend_shared/command_line.h"
+#include "frontend_shared/printable.h"
+#include "frontend_shared/run_options.h"
+#include "frontend_shared/seconds.h"
 
 namespace host {
 
@@ -61,7 +62,7 @@ bool parse_int(const std::string& text, int low, int high, int& value) {
 
 // A value as messages show it: quoted, control characters escaped, cut
 // when long, so that a message stays one readable line.
-std::string quoted(const std::string& text) { return "'" + printable(text) + "'"; }
+std::string quoted(const std::string& text) { return "'" + frontend::printable(text) + "'"; }
 
 // Reads one option with its value; returns the fault, empty when none.
 std::string apply(options& o, const std::string& name, const std::string& value) {
@@ -74,15 +75,14 @@ std::string apply(options& o, const std::string& name, const std::string& value)
         if (colon == std::string::npos) return bad + "is not SECONDS:FILE.png";
         shot_request shot;
         shot.path = value.substr(colon + 1);
-        if (!parse_seconds(value.substr(0, colon), shot.time_ns)) return bad + "does not start with a time in seconds";
+        if (!frontend::parse_seconds(value.substr(0, colon), shot.time_ns))
+            return bad + "does not start with a time in seconds";
         if (!ends_with(shot.path, ".png")) return bad + "does not end with a FILE.png";
         o.shots.push_back(shot);
     } else if (name == "--keys") {
-        std::string error;
-        if (!parse_key_script(value, o.keys, error)) return name + ": " + error;
+        return frontend::read_key_script(name, value, o.keys);
     } else if (name == "--seconds") {
-        if (!parse_seconds(value, o.seconds_ns)) return bad + "is not a time in seconds";
-        if (o.seconds_ns == 0) return bad + "is not above 0";
+        return frontend::read_power_off(name, value, o.seconds_ns);
     } else if (name == "--cpu") {
         if (value == "8086")
             o.machine.cpu = pc::cpu_model::i8086;
@@ -153,7 +153,7 @@ std::vector<cli::option_spec> option_table() {
          "KEY@SECONDS (press, release 50 ms later), KEY+@SECONDS\n"
          "(press), KEY-@SECONDS (release); e.g. esc@2.5\n"
          "KEY: " +
-             std::string(key_names_summary())},
+             std::string(frontend::key_names_summary())},
         {"seconds", 0, "S", "power the machine off at virtual time S (status 3)"},
         {"cpu", 0, "8086|286|386", "the processor FLAGS behave as (default 386)"},
         {"video", 0, "vga|ega", "the video adapter (default vga)"},
@@ -162,7 +162,7 @@ std::vector<cli::option_spec> option_table() {
          "KB\nsegment"},
         {"memory", 0, "KB",
          "the memory DOS gives the program, 1 to " + std::to_string(max_memory_kb) + " KB (default\n" +
-             std::to_string(dosbox_memory_bytes) +
+             std::to_string(frontend::dosbox_memory_bytes) +
              " bytes, what it gets in DOSBox); its heap is what\nits code, data and stack leave"},
         {"dir", 0, "DIR",
          "the host directory that is the DOS current directory\n(default: where crystal.fnt is, see below)"},
@@ -184,8 +184,7 @@ std::vector<cli::option_spec> option_table() {
 parse_result parse_options(int argc, const char* const* argv, uint32_t heap_start) {
     parse_result result;
     options& o = result.opts;
-    o.machine.memory_bytes = dosbox_memory_bytes;
-    o.machine.heap_start = heap_start;
+    o.machine = frontend::dosbox_machine(heap_start);
     std::set<std::string> seen;
 
     const std::vector<cli::option_spec> table = option_table();
@@ -231,8 +230,8 @@ parse_result parse_options(int argc, const char* const* argv, uint32_t heap_star
     }
     for (const shot_request& shot : o.shots) {
         if (o.seconds_ns != 0 && shot.time_ns > o.seconds_ns) {
-            result.error = "--shot: " + format_seconds(shot.time_ns) + " s is after --seconds " +
-                           format_seconds(o.seconds_ns) + ", when the machine is off";
+            result.error = "--shot: " + frontend::format_seconds(shot.time_ns) + " s is after --seconds " +
+                           frontend::format_seconds(o.seconds_ns) + ", when the machine is off";
             return result;
         }
     }

@@ -7,7 +7,7 @@ set(SYSTEM_SOURCES
     std/std.cpp std/stdx.cpp
     vga/vga.cpp vga/vgax.cpp
     palette/palette.cpp palette/palettex.cpp
-    font/font.cpp font/fontx.cpp font/draw_char_row.cpp
+    font/font.cpp font/fontx.cpp font/draw_char_row.cpp font/font_codec.cpp
     bitmap/bitmap.cpp bitmap/bitmapx.cpp bitmap/set_bitmap_rows.cpp
     sinbobs/sinbobs.cpp sinbobs/sinbobsx.cpp sinbobs/clear_bitmap_rows.cpp
     credits/credits.cpp credits/creditsx.cpp credits/text.cpp credits/ball.cpp)

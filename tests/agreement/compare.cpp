@@ -23,12 +23,10 @@
 #include <vector>
 
 #include "AGREE_heap.h"
-#include "host/options.h"
+#include "frontend_shared/program.h"
+#include "frontend_shared/run_options.h"
 #include "hw/pc/machine.h"
-#include "hw/pc/program_image.h"
 #include "screenshot.h"
-
-extern "C" int program_main();
 
 namespace {
 
@@ -165,9 +163,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    pc::machine_options options;
-    options.memory_bytes = host::dosbox_memory_bytes;
-    options.heap_start = AGREE_HEAP_START;
+    pc::machine_options options = frontend::dosbox_machine(AGREE_HEAP_START);
     options.power_off_ns = 10'000'000'000ull;
     pc::machine m(options);
     static pc::picture last;  // 64 KB: kept off the stack
@@ -178,7 +174,7 @@ int main(int argc, char** argv) {
     });
     m.key_at(2'000'000'000ull, 0x01);
     m.key_at(2'050'000'000ull, 0x81);
-    int status = pc::start_program(m, program_main);
+    int status = frontend::start_program(m);
     if (status != 0) {
         std::printf("the agreement program ended with status %d on the emulated PC, not 0\n", status);
         return 1;

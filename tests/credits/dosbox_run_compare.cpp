@@ -30,11 +30,9 @@
 
 #include "CREDITS_heap.h"
 #include "capture.h"
-#include "host/options.h"
+#include "frontend_shared/program.h"
+#include "frontend_shared/run_options.h"
 #include "hw/pc/machine.h"
-#include "hw/pc/program_image.h"
-
-extern "C" int program_main();
 
 namespace {
 
@@ -44,10 +42,8 @@ const int described = 5;
 // The emulated PC's pictures: entry 0 the set-up, entry f the picture after
 // frame f (each frame shows its page from a new start address).
 std::vector<pc::picture> emulated_run(const std::string& directory) {
-    pc::machine_options options;
+    pc::machine_options options = frontend::dosbox_machine(CREDITS_HEAP_START);
     options.directory = directory;
-    options.memory_bytes = host::dosbox_memory_bytes;
-    options.heap_start = CREDITS_HEAP_START;
     pc::machine m(options);
     std::vector<pc::picture> pictures;
     bool first = true;
@@ -58,7 +54,7 @@ std::vector<pc::picture> emulated_run(const std::string& directory) {
         start = m.vga.display_start;
         pictures.push_back(p);
     });
-    pc::start_program(m, program_main);
+    frontend::start_program(m);
     return pictures;
 }
 

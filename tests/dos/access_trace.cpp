@@ -1,15 +1,15 @@
 // Traces of a program's accesses on both targets: see access_trace.h.
 //
-// On Linux the program's calls of hw.h reach the wrappers below (the linker
+// On Linux the program's calls of hw.h reach the wrappers below (its link
 // renames them: --wrap=SYMBOL sends every call of SYMBOL to __wrap_SYMBOL,
-// and __real_SYMBOL is the original). A wrapper notes the access and calls
+// which this executable exports; __real_SYMBOL is the original). A wrapper notes the access and calls
 // the original; an interrupt handler that the machine runs during that call
 // calls hw.h again, one level down, and is not noted.
 #include "access_trace.h"
 
 #include <cstdio>
 
-#include "hw/pc/program_image.h"
+#include "frontend_shared/program.h"
 
 namespace access_trace {
 
@@ -89,7 +89,7 @@ trace of_linux_program(const pc::machine_options& options, int (*program_main)()
     int status = -1;
     std::string fault;
     try {
-        status = pc::start_program(m, program_main);
+        status = frontend::start_program(m, program_main);
     } catch (const std::exception& e) {
         fault = e.what();
     }

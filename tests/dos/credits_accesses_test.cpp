@@ -6,7 +6,7 @@
 
 #include "CREDITS_heap.h"
 #include "access_trace.h"
-#include "host/options.h"
+#include "frontend_shared/run_options.h"
 
 extern "C" int program_main();
 
@@ -14,10 +14,8 @@ TEST(credits_accesses, dos_and_linux_programs_make_the_same_accesses_frame_by_fr
     dos_emulator::settings dos;
     dos.program = CREDITS_COM;
     dos.directory = CRYSTAL_FNT_DIR;
-    pc::machine_options pc_options;
+    pc::machine_options pc_options = frontend::dosbox_machine(CREDITS_HEAP_START);
     pc_options.directory = CRYSTAL_FNT_DIR;
-    pc_options.memory_bytes = host::dosbox_memory_bytes;
-    pc_options.heap_start = CREDITS_HEAP_START;
     const access_trace::comparison c = access_trace::compare(dos, pc_options, program_main);
     EXPECT_EQ(c.on_dos.status, 0) << c.on_dos.fault;
     EXPECT_EQ(c.on_pc.status, 0) << c.on_pc.fault;

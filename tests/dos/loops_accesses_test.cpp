@@ -5,16 +5,14 @@
 
 #include "LOOPCHK_heap.h"
 #include "access_trace.h"
-#include "host/options.h"
+#include "frontend_shared/run_options.h"
 
 extern "C" int program_main();
 
 TEST(loops_accesses, assembly_and_cpp_loops_make_the_same_accesses_case_by_case) {
     dos_emulator::settings dos;
     dos.program = LOOPCHK_COM;
-    pc::machine_options pc_options;
-    pc_options.memory_bytes = host::dosbox_memory_bytes;
-    pc_options.heap_start = LOOPCHK_HEAP_START;
+    pc::machine_options pc_options = frontend::dosbox_machine(LOOPCHK_HEAP_START);
     const access_trace::comparison c = access_trace::compare(dos, pc_options, program_main);
     EXPECT_EQ(c.on_dos.status, 0) << c.on_dos.fault;
     EXPECT_EQ(c.on_pc.status, 0) << c.on_pc.fault;

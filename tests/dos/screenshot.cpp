@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/colours.h"
+#include "frontend_shared/colours.h"
 
 namespace dosbox {
 
@@ -109,7 +109,7 @@ bool write_rgb_png(const char* path, int width, int height, const std::vector<rg
 }
 
 // DOSBox widens a 6-bit DAC value to 8 bits by the credits' own rule.
-uint8_t widen(uint8_t v) { return host::dac_to_8bit(v); }
+uint8_t widen(uint8_t v) { return frontend::dac_to_8bit(v); }
 
 rgb dac_colour(const pc::picture& p, uint8_t index) {
     return rgb{widen(p.dac[3 * index]), widen(p.dac[3 * index + 1]), widen(p.dac[3 * index + 2])};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hw/pc/interrupt_vectors.h"
+#include "std/ports.h"
 #include "std/std.h"
 
 namespace {
@@ -157,7 +158,7 @@ TEST_F(retrace_test, a_retrace_bit_that_never_changes_does_not_hang) {
     for (uint8_t stuck : {uint8_t(0x00), uint8_t(0x08)}) {
         boot();
         machine->bus.map(
-            0x3DA, 0x3DA, [stuck](uint16_t) { return stuck; }, nullptr);
+            INPUT_STATUS_1, INPUT_STATUS_1, [stuck](uint16_t) { return stuck; }, nullptr);
         run([&] {
             enable_retrace_timer();
             EXPECT_EQ(machine->timer.period, 0x40BCu);

@@ -2,12 +2,12 @@
 // rule for the window, the GIF recorder and the PNG shots: the six bits are
 // repeated into the low bits ((v << 2) | (v >> 4)), so 0 stays 0, 63 becomes
 // 255 and the steps stay even, as common VGA emulations convert.
-#ifndef HOST_COLOURS_H
-#define HOST_COLOURS_H
+#ifndef FRONTEND_SHARED_COLOURS_H
+#define FRONTEND_SHARED_COLOURS_H
 
 #include <cstdint>
 
-namespace host {
+namespace frontend {
 
 constexpr uint8_t dac_to_8bit(uint8_t level) {
     return static_cast<uint8_t>(((level & 0x3F) << 2) | ((level & 0x3F) >> 4));
@@ -18,6 +18,6 @@ inline void dac_to_rgb(const uint8_t* dac, uint8_t* rgb) {
     for (int i = 0; i < 256 * 3; ++i) rgb[i] = dac_to_8bit(dac[i]);
 }
 
-}  // namespace host
+}  // namespace frontend
 
 #endif

@@ -1,12 +1,12 @@
-#include "host/keys.h"
+#include "frontend_shared/keys.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "host/printable.h"
-#include "host/seconds.h"
+#include "frontend_shared/printable.h"
+#include "frontend_shared/seconds.h"
 
-namespace host {
+namespace frontend {
 
 namespace {
 
@@ -207,4 +207,4 @@ bool parse_key_script(std::string_view script, std::vector<key_event>& events, s
     return true;
 }
 
-}  // namespace host
+}  // namespace frontend

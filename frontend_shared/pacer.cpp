@@ -1,9 +1,9 @@
-#include "host/pacer.h"
+#include "frontend_shared/pacer.h"
 
 #include <chrono>
 #include <thread>
 
-namespace host {
+namespace frontend {
 
 pacer::pacer()
     : pacer(
@@ -46,4 +46,4 @@ void pacer::resume() {
     origin_ns_ += clock_() - paused_at_ns_;
 }
 
-}  // namespace host
+}  // namespace frontend

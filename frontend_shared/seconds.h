@@ -1,8 +1,8 @@
 // Virtual times on the command line: decimal seconds ("2.5", "0.05", "12"),
 // read exactly into nanoseconds (no floating point, so "0.1" is 100 000 000
 // ns and never 99 999 999), and written back for messages.
-#ifndef HOST_SECONDS_H
-#define HOST_SECONDS_H
+#ifndef FRONTEND_SHARED_SECONDS_H
+#define FRONTEND_SHARED_SECONDS_H
 
 #include <cstdint>
 #include <string>
@@ -10,7 +10,7 @@
 
 #include "hw/pc/bus.h"
 
-namespace host {
+namespace frontend {
 
 using pc::ns_per_second;
 
@@ -22,6 +22,6 @@ bool parse_seconds(std::string_view text, uint64_t& ns);
 // millisecond.
 std::string format_seconds(uint64_t ns);
 
-}  // namespace host
+}  // namespace frontend
 
 #endif

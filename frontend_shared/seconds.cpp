@@ -1,8 +1,8 @@
-#include "host/seconds.h"
+#include "frontend_shared/seconds.h"
 
 #include <cstdio>
 
-namespace host {
+namespace frontend {
 
 bool parse_seconds(std::string_view text, uint64_t& ns) {
     std::size_t dot = text.find('.');
@@ -38,4 +38,4 @@ std::string format_seconds(uint64_t ns) {
     return result;
 }
 
-}  // namespace host
+}  // namespace frontend

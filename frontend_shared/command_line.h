@@ -1,8 +1,8 @@
 // Command lines of the Linux programs (credits, fonttool, makefont): long
 // options read by getopt_long from one table, which also gives the option
 // part of --help, and faults reported in getopt's usual words.
-#ifndef HOST_COMMAND_LINE_H
-#define HOST_COMMAND_LINE_H
+#ifndef FRONTEND_SHARED_COMMAND_LINE_H
+#define FRONTEND_SHARED_COMMAND_LINE_H
 
 #include <string>
 #include <utility>

@@ -1,9 +1,9 @@
-#include "host/command_line.h"
+#include "frontend_shared/command_line.h"
 
 #include <getopt.h>
 
 #include <cstring>
-#include "host/printable.h"
+#include "frontend_shared/printable.h"
 
 namespace cli {
 
@@ -25,7 +25,7 @@ std::vector<const option_spec*> matches(const std::string& typed, const std::vec
 std::string unknown_long_option(const std::string& word, const std::vector<option_spec>& specs) {
     std::string typed = word.substr(2, word.find('=') == std::string::npos ? std::string::npos : word.find('=') - 2);
     std::vector<const option_spec*> found = matches(typed, specs);
-    const std::string shown = host::printable(word);
+    const std::string shown = frontend::printable(word);
     if (found.size() < 2) return "unrecognized option '" + shown + "'";
     std::string text = "option '" + shown + "' is ambiguous; possibilities:";
     for (const option_spec* spec : found) text += " '" + long_name(*spec) + "'";
@@ -82,7 +82,7 @@ parsed_line parse(int argc, const char* const* argv, const std::vector<option_sp
             if (spec) {
                 line.error = "option '" + long_name(*spec) + "' doesn't allow an argument";
             } else if (optopt) {
-                line.error = "invalid option -- '" + host::printable(std::string(1, char(optopt))) + "'";
+                line.error = "invalid option -- '" + frontend::printable(std::string(1, char(optopt))) + "'";
             } else {
                 line.error = unknown_long_option(word, specs);
             }

@@ -3,7 +3,7 @@
 // pause stops virtual time.
 #include <gtest/gtest.h>
 
-#include "host/pacer.h"
+#include "frontend_shared/pacer.h"
 
 namespace {
 
@@ -14,20 +14,20 @@ struct fake_clock {
     uint64_t slept = 0;
     // A sleep that ends early the first time, as a signal can make it.
     bool wake_early = false;
-    host::pacer make() {
-        return host::pacer([this] { return now; },
-                           [this](uint64_t ns) {
-                               uint64_t part = wake_early ? ns / 2 : ns;
-                               wake_early = false;
-                               now += part;
-                               slept += part;
-                           });
+    frontend::pacer make() {
+        return frontend::pacer([this] { return now; },
+                               [this](uint64_t ns) {
+                                   uint64_t part = wake_early ? ns / 2 : ns;
+                                   wake_early = false;
+                                   now += part;
+                                   slept += part;
+                               });
     }
 };
 
 TEST(pacer, waits_for_the_wall_clock_even_when_a_sleep_ends_early) {
     fake_clock wall;
-    host::pacer pacer = wall.make();
+    frontend::pacer pacer = wall.make();
     pacer.start();
     wall.now += 3 * ms;  // the host worked 3 ms
     wall.wake_early = true;
@@ -40,7 +40,7 @@ TEST(pacer, waits_for_the_wall_clock_even_when_a_sleep_ends_early) {
 
 TEST(pacer, forgives_a_long_lag) {
     fake_clock wall;
-    host::pacer pacer = wall.make();
+    frontend::pacer pacer = wall.make();
     pacer.start();
     wall.now += 2000 * ms;  // the host stalled for 2 s
     pacer.wait_until(100 * ms);
@@ -48,13 +48,13 @@ TEST(pacer, forgives_a_long_lag) {
     // Virtual time now lags by the largest lag allowed, no more: the next
     // step waits for its full length once that lag is used up.
     uint64_t before = wall.now;
-    pacer.wait_until(100 * ms + host::pacer::max_lag_ns + 14 * ms);
+    pacer.wait_until(100 * ms + frontend::pacer::max_lag_ns + 14 * ms);
     EXPECT_EQ(wall.now - before, 14 * ms);
 }
 
 TEST(pacer, a_pause_stops_virtual_time_without_catching_up_after) {
     fake_clock wall;
-    host::pacer pacer = wall.make();
+    frontend::pacer pacer = wall.make();
     pacer.start();
     pacer.wait_until(10 * ms);
     pacer.pause();

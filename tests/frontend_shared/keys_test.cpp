@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "host/keys.h"
+#include "frontend_shared/keys.h"
 
 namespace {
 
-using host::key_event;
+using frontend::key_event;
 
 constexpr uint64_t ms = 1000000;
 
@@ -28,7 +28,7 @@ class good_scripts : public testing::TestWithParam<script_case> {};
 TEST_P(good_scripts, give_the_bytes_in_time_order) {
     std::vector<key_event> events;
     std::string error;
-    ASSERT_TRUE(host::parse_key_script(GetParam().script, events, error)) << error;
+    ASSERT_TRUE(frontend::parse_key_script(GetParam().script, events, error)) << error;
     EXPECT_EQ(events, GetParam().events);
 }
 
@@ -64,7 +64,7 @@ class bad_scripts : public testing::TestWithParam<bad_case> {};
 TEST_P(bad_scripts, are_refused_naming_the_item) {
     std::vector<key_event> events;
     std::string error;
-    EXPECT_FALSE(host::parse_key_script(GetParam().script, events, error));
+    EXPECT_FALSE(frontend::parse_key_script(GetParam().script, events, error));
     EXPECT_NE(error.find(GetParam().error_part), std::string::npos) << error;
     EXPECT_TRUE(events.empty());
 }
@@ -80,14 +80,14 @@ INSTANTIATE_TEST_SUITE_P(keys, bad_scripts,
                                          bad_case{"esc@1,f13@2", "'f13@2': unknown key 'f13'"}));
 
 TEST(key_names, cover_the_keyboard_rows) {
-    EXPECT_EQ(host::scan_code_of("esc"), 0x01);
-    EXPECT_EQ(host::scan_code_of("Enter"), 0x1C);
-    EXPECT_EQ(host::scan_code_of("space"), 0x39);
-    for (char c = 'a'; c <= 'z'; ++c) EXPECT_NE(host::scan_code_of(std::string(1, c)), 0) << c;
-    for (char c = '0'; c <= '9'; ++c) EXPECT_NE(host::scan_code_of(std::string(1, c)), 0) << c;
-    EXPECT_EQ(host::scan_code_of("f5"), 0x3F);
-    EXPECT_EQ(host::scan_code_of("left"), 0x4B);
-    EXPECT_EQ(host::scan_code_of("nothing"), 0);
+    EXPECT_EQ(frontend::scan_code_of("esc"), 0x01);
+    EXPECT_EQ(frontend::scan_code_of("Enter"), 0x1C);
+    EXPECT_EQ(frontend::scan_code_of("space"), 0x39);
+    for (char c = 'a'; c <= 'z'; ++c) EXPECT_NE(frontend::scan_code_of(std::string(1, c)), 0) << c;
+    for (char c = '0'; c <= '9'; ++c) EXPECT_NE(frontend::scan_code_of(std::string(1, c)), 0) << c;
+    EXPECT_EQ(frontend::scan_code_of("f5"), 0x3F);
+    EXPECT_EQ(frontend::scan_code_of("left"), 0x4B);
+    EXPECT_EQ(frontend::scan_code_of("nothing"), 0);
 }
 
 // Set 1 numbers the keys of the main block row by row, left to right; the
@@ -110,9 +110,9 @@ TEST(window_keys, host_keys_give_the_make_code_of_their_place) {
     for (int r = 0; r < 4; ++r)
         for (int i = 0; rows[r].keys[i]; ++i) {
             uint8_t make = uint8_t(rows[r].first + i);
-            EXPECT_EQ(host::scan_code_of_usage(main_block[r][i]), make) << "host key " << rows[r].keys[i];
+            EXPECT_EQ(frontend::scan_code_of_usage(main_block[r][i]), make) << "host key " << rows[r].keys[i];
             if (std::isalnum(static_cast<unsigned char>(rows[r].keys[i]))) {
-                EXPECT_EQ(host::scan_code_of(std::string(1, rows[r].keys[i])), make) << "name " << rows[r].keys[i];
+                EXPECT_EQ(frontend::scan_code_of(std::string(1, rows[r].keys[i])), make) << "name " << rows[r].keys[i];
             }
         }
 
@@ -126,13 +126,13 @@ TEST(window_keys, host_keys_give_the_make_code_of_their_place) {
         {SDL_SCANCODE_RIGHT, 0x4D},       {SDL_SCANCODE_DOWN, 0x50},      {SDL_SCANCODE_DELETE, 0x53},
         {SDL_SCANCODE_APPLICATION, 0x00},
     };
-    for (const auto& [key, make] : others) EXPECT_EQ(host::scan_code_of_usage(key), make) << "SDL scancode " << key;
+    for (const auto& [key, make] : others) EXPECT_EQ(frontend::scan_code_of_usage(key), make) << "SDL scancode " << key;
 }
 
 // The web page's keys, as a browser names them (KeyboardEvent.code).
 TEST(browser_keys, browser_keys_give_the_make_code_of_their_place) {
     std::map<std::string, uint8_t> make_of;
-    for (const host::browser_key& key : host::browser_keys())
+    for (const frontend::browser_key& key : frontend::browser_keys())
         EXPECT_TRUE(make_of.emplace(key.code, key.make).second) << key.code << " twice";
     auto scan_code_of_browser_code = [&](const std::string& code) { return make_of.count(code) ? make_of[code] : 0; };
     const struct {

@@ -1,6 +1,6 @@
-#include "host/printable.h"
+#include "frontend_shared/printable.h"
 
-namespace host {
+namespace frontend {
 
 std::string printable(std::string_view text, std::size_t longest) {
     std::string result;
@@ -26,4 +26,4 @@ std::string printable(std::string_view text, std::size_t longest) {
     return result;
 }
 
-}  // namespace host
+}  // namespace frontend

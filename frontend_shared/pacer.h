@@ -3,13 +3,13 @@
 // the host falls behind (a slow host, a window being dragged) the virtual
 // clock lags; a lag beyond `max_lag_ns` is forgiven instead of being caught
 // up at full speed.
-#ifndef HOST_PACER_H
-#define HOST_PACER_H
+#ifndef FRONTEND_SHARED_PACER_H
+#define FRONTEND_SHARED_PACER_H
 
 #include <cstdint>
 #include <functional>
 
-namespace host {
+namespace frontend {
 
 class pacer {
 public:
@@ -42,6 +42,6 @@ private:
     uint64_t paused_at_ns_ = 0;
 };
 
-}  // namespace host
+}  // namespace frontend
 
 #endif

@@ -1,14 +1,14 @@
 // Text from the command line or a file name, made safe to show in a message:
 // control characters escaped (so no escape sequence reaches the terminal and
 // no value breaks the one-line message) and long values cut.
-#ifndef HOST_PRINTABLE_H
-#define HOST_PRINTABLE_H
+#ifndef FRONTEND_SHARED_PRINTABLE_H
+#define FRONTEND_SHARED_PRINTABLE_H
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace host {
+namespace frontend {
 
 // The longest value shown, in bytes of the message.
 constexpr std::size_t longest_shown_value = 80;
@@ -18,6 +18,6 @@ constexpr std::size_t longest_shown_value = 80;
 // in "...(N bytes)", N being the length of `text`.
 std::string printable(std::string_view text, std::size_t longest = longest_shown_value);
 
-}  // namespace host
+}  // namespace frontend
 
 #endif

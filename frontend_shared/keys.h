@@ -4,15 +4,15 @@
 // Only single-byte codes: the arrows and the editing keys are the XT keypad
 // codes, as an XT keyboard sends them, without the E0h prefix of later
 // keyboards.
-#ifndef HOST_KEYS_H
-#define HOST_KEYS_H
+#ifndef FRONTEND_SHARED_KEYS_H
+#define FRONTEND_SHARED_KEYS_H
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace host {
+namespace frontend {
 
 // One byte that reaches the keyboard controller at a virtual time.
 struct key_event {
@@ -49,6 +49,6 @@ const char* key_names_summary();
 // times). On a fault returns false and says which item and why.
 bool parse_key_script(std::string_view script, std::vector<key_event>& events, std::string& error);
 
-}  // namespace host
+}  // namespace frontend
 
 #endif
