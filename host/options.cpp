@@ -104,6 +104,9 @@ std::string apply(options& o, const std::string& name, const std::string& value)
         if (!parse_int(value, 1, static_cast<int>(max_memory_kb), kb))
             return bad + "is not a number of KB from 1 to " + std::to_string(max_memory_kb);
         o.machine.memory_bytes = static_cast<uint32_t>(kb) * 1024;
+    } else if (name == "--text") {
+        if (value.empty()) return name + ": the file name is empty";
+        o.text_path = value;
     } else if (name == "--dir") {
         if (value.empty()) return name + ": the directory name is empty";
         o.machine.directory = value;
@@ -155,6 +158,9 @@ std::vector<cli::option_spec> option_table() {
          "KEY: " +
              std::string(frontend::key_names_summary())},
         {"seconds", 0, "S", "power the machine off at virtual time S (status 3)"},
+        {"text", 0, "FILE",
+         "the credits' text: a plain text file, one line of the\ncredits per line (default: the text they were "
+         "built\nwith)"},
         {"cpu", 0, "8086|286|386", "the processor FLAGS behave as (default 386)"},
         {"video", 0, "vga|ega", "the video adapter (default vga)"},
         {"v86", 0, nullptr,
@@ -255,6 +261,13 @@ std::string usage_text() {
            "the font was built beside it, otherwise the font installed with the program\n"
            "(../share/credits from the program's directory). --dir DIR uses DIR.\n"
            "\n"
+           "The text: --text FILE scrolls the lines of FILE in place of the text the\n"
+           "credits were built with: one line of the credits per line, with LF or CR LF\n"
+           "line ends; printable ASCII only; at most 24 characters and 320 pixels a line\n"
+           "in that crystal.fnt; below 65,536 bytes as the program stores it (CR LF after\n"
+           "each line, a NUL at the end). A line that breaks a rule is named with its\n"
+           "number, and nothing runs (status 2).\n"
+           "\n"
            "In the window: Esc or closing the window sends Esc (closing it again powers\n"
            "the machine off), other keys go to the machine, Alt+Enter toggles full\n"
            "screen, Alt+Pause pauses and resumes the machine, Ctrl+F5 saves the picture\n"
@@ -264,7 +277,8 @@ std::string usage_text() {
            "Exit status:\n"
            "  0, 1  the DOS program's own\n"
            "  2     machine error: bad option, the window cannot open when --scale or\n"
-           "        --fullscreen asks for it, a file cannot be written, --dir is no directory\n"
+           "        --fullscreen asks for it, a file cannot be written, --dir is no directory,\n"
+           "        the --text file cannot be read or breaks the rules of a text\n"
            "  3     --seconds (or closing the window twice) powered the machine off\n";
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend_shared/keys.h"
+#include "frontend_shared/run_options.h"
 #include "hw/pc/machine_types.h"
 
 namespace host {
@@ -25,6 +26,7 @@ struct options {
     bool version = false;
     bool headless = false;
     std::string record_path;                // --record; empty: no recording
+    std::string text_path;                  // --text; empty: the text the credits were built with
     std::vector<shot_request> shots;        // in command-line order
     std::vector<frontend::key_event> keys;  // in time order
     uint64_t seconds_ns = 0;                // --seconds; 0: until the program ends
@@ -74,7 +76,7 @@ parse_result parse_options(int argc, const char* const* argv, uint32_t heap_star
 std::string usage_text();
 
 // The file the credits program reads from its current directory.
-constexpr const char* font_file_name = "crystal.fnt";
+using frontend::font_file_name;
 
 // The directory that serves as the DOS current directory when --dir is not
 // given: the first of `candidates` that holds crystal.fnt, else the first.

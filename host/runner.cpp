@@ -9,6 +9,7 @@
 #include "frontend_shared/command_line.h"
 #include "frontend_shared/pacer.h"
 #include "frontend_shared/printable.h"
+#include "frontend_shared/program_text.h"
 #include "frontend_shared/seconds.h"
 #include "frontend_shared/session.h"
 #include "host/gif_recorder.h"
@@ -77,6 +78,15 @@ int run(const options& o) {
     }
 
     std::string error;
+    if (o.text_path.empty()) {
+        frontend::use_program_text(frontend::built_in_text());
+    } else if (!frontend::use_text_file(
+                   {o.text_path, o.text_path, o.machine.directory, o.machine.directory + "/" + font_file_name},
+                   error)) {
+        report(error);
+        return frontend::status_machine_error;
+    }
+
     std::unique_ptr<gif_recorder> recorder;
     if (!o.record_path.empty()) {
         recorder = std::make_unique<gif_recorder>();
