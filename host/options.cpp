@@ -68,7 +68,8 @@ std::string quoted(const std::string& text) { return "'" + frontend::printable(t
 std::string apply(options& o, const std::string& name, const std::string& value) {
     const std::string bad = name + ": " + quoted(value) + " ";
     if (name == "--record") {
-        if (!ends_with(value, ".gif")) return bad + "is not a FILE.gif";
+        o.record = record_format_of(value);
+        if (o.record == record_format::none) return bad + "is not a FILE.gif, FILE.mp4 or FILE.webm";
         o.record_path = value;
     } else if (name == "--shot") {
         std::size_t colon = value.find(':');
@@ -148,7 +149,9 @@ std::vector<cli::option_spec> option_table() {
     for (const named_speed& speed : speeds()) speed_list += std::string("\n") + speed.name + ": " + speed.description;
     return {
         {"headless", 0, nullptr, "no window; virtual time runs as fast as the host allows"},
-        {"record", 0, "FILE.gif", "write every displayed picture at its time, lossless"},
+        {"record", 0, "FILE",
+         "record the pictures: FILE.gif every displayed picture\nat its time, lossless; FILE.mp4 (H.264) or "
+         "FILE.webm\n(VP9) a video to share, 1600x1200 at 35.04 pictures\na second"},
         {"shot", 0, "SECONDS:FILE.png",
          "save the picture shown at that virtual time as an\nindexed PNG (may be repeated)"},
         {"keys", 0, "SCRIPT",
@@ -186,6 +189,13 @@ std::vector<cli::option_spec> option_table() {
 }
 
 }  // namespace
+
+record_format record_format_of(const std::string& path) {
+    if (ends_with(path, ".gif")) return record_format::gif;
+    if (ends_with(path, ".mp4")) return record_format::mp4;
+    if (ends_with(path, ".webm")) return record_format::webm;
+    return record_format::none;
+}
 
 parse_result parse_options(int argc, const char* const* argv, uint32_t heap_start) {
     parse_result result;

@@ -15,6 +15,11 @@
 
 namespace host {
 
+// --record's kinds of file, by the file name's extension: an exact GIF, or
+// a video to share.
+enum class record_format { none, gif, mp4, webm };
+record_format record_format_of(const std::string& path);
+
 // --shot SECONDS:FILE.png
 struct shot_request {
     uint64_t time_ns;
@@ -25,14 +30,15 @@ struct options {
     bool help = false;
     bool version = false;
     bool headless = false;
-    std::string record_path;                // --record; empty: no recording
-    std::string text_path;                  // --text; empty: the text the credits were built with
-    std::vector<shot_request> shots;        // in command-line order
-    std::vector<frontend::key_event> keys;  // in time order
-    uint64_t seconds_ns = 0;                // --seconds; 0: until the program ends
-    pc::machine_options machine;            // --cpu --v86 --video --memory --dir --bus --speed
-    bool directory_given = false;           // --dir; otherwise the font decides (font_directory)
-    int scale = 0;                          // --scale: window of 320x240 times scale; 0: fit the screen
+    std::string record_path;                     // --record; empty: no recording
+    record_format record = record_format::none;  // its kind
+    std::string text_path;                       // --text; empty: the text the credits were built with
+    std::vector<shot_request> shots;             // in command-line order
+    std::vector<frontend::key_event> keys;       // in time order
+    uint64_t seconds_ns = 0;                     // --seconds; 0: until the program ends
+    pc::machine_options machine;                 // --cpu --v86 --video --memory --dir --bus --speed
+    bool directory_given = false;                // --dir; otherwise the font decides (font_directory)
+    int scale = 0;                               // --scale: window of 320x240 times scale; 0: fit the screen
     bool fullscreen = false;
     // --scale or --fullscreen ask for a window: then a window that cannot
     // open is an error instead of a reason to run headless.

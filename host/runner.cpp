@@ -12,7 +12,7 @@
 #include "frontend_shared/program_text.h"
 #include "frontend_shared/seconds.h"
 #include "frontend_shared/session.h"
-#include "host/gif_recorder.h"
+#include "host/recorder.h"
 #include "host/shots.h"
 #include "host/window.h"
 
@@ -87,9 +87,9 @@ int run(const options& o) {
         return frontend::status_machine_error;
     }
 
-    std::unique_ptr<gif_recorder> recorder;
+    std::unique_ptr<recorder> recorder;
     if (!o.record_path.empty()) {
-        recorder = std::make_unique<gif_recorder>();
+        recorder = make_recorder(o.record);
         if (!recorder->open(o.record_path, error)) {
             report(error);
             return frontend::status_machine_error;

@@ -64,7 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   EXPECT_EQ(o.seconds_ns, 12500000000u);
                                   EXPECT_EQ(o.machine.power_off_ns, 12500000000u);
                                   EXPECT_EQ(o.record_path, "out.GIF");
+                                  EXPECT_EQ(o.record, host::record_format::gif);
                               }},
+                    good_case{{"--record", "clip.MP4"},
+                              [](const host::options& o) { EXPECT_EQ(o.record, host::record_format::mp4); }},
+                    good_case{{"--record", "dir.gif/clip.webm"},
+                              [](const host::options& o) { EXPECT_EQ(o.record, host::record_format::webm); }},
                     good_case{{"--shot", "1:a.png", "--shot=0.25:dir:x/b.png", "--seconds=2"},
                               [](const host::options& o) {
                                   ASSERT_EQ(o.shots.size(), 2u);
@@ -162,8 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
         bad_case{{"--seconds", "0"}, "--seconds: '0' is not above 0"},
         bad_case{{"--seconds", "1", "--seconds", "2"}, "option '--seconds' is given twice"},
         bad_case{{"--dir", "a", "--di=b"}, "option '--dir' is given twice"},
-        bad_case{{"--record", "out.avi"}, "--record: 'out.avi' is not a FILE.gif"},
-        bad_case{{"--record", ".gif"}, "--record: '.gif' is not a FILE.gif"},
+        bad_case{{"--record", "out.avi"}, "--record: 'out.avi' is not a FILE.gif, FILE.mp4 or FILE.webm"},
+        bad_case{{"--record", ".gif"}, "--record: '.gif' is not a FILE.gif, FILE.mp4 or FILE.webm"},
+        bad_case{{"--record", "mp4"}, "--record: 'mp4' is not a FILE.gif, FILE.mp4 or FILE.webm"},
         bad_case{{"--shot", "a.png"}, "--shot: 'a.png' is not SECONDS:FILE.png"},
         bad_case{{"--shot", "x:a.png"}, "--shot: 'x:a.png' does not start with a time in seconds"},
         bad_case{{"--shot", "1:a.gif"}, "--shot: '1:a.gif' does not end with a FILE.png"},

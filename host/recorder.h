@@ -1,0 +1,36 @@
+// --record FILE: every displayed picture into a file of the kind its name
+// asks for (record_format_of): FILE.gif exact and lossless (gif_recorder),
+// FILE.mp4 or FILE.webm a video to share (video_recorder). The run drives
+// either the same way.
+#ifndef HOST_RECORDER_H
+#define HOST_RECORDER_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/options.h"
+#include "hw/pc/machine_types.h"
+
+namespace host {
+
+class recorder {
+public:
+    virtual ~recorder() = default;
+    // Creates the file; false with an error naming the file when it cannot.
+    virtual bool open(const std::string& path, std::string& error) = 0;
+    // The sink: pictures in time order.
+    virtual void add(const pc::picture& p) = 0;
+    // The machine stopped at `end_ns`: the file is completed. False with the
+    // first write error.
+    virtual bool finish(uint64_t end_ns, std::string& error) = 0;
+    // Frames written so far, for the progress line.
+    virtual uint64_t frames() const = 0;
+};
+
+// The recorder of a format other than record_format::none.
+std::unique_ptr<recorder> make_recorder(record_format format);
+
+}  // namespace host
+
+#endif
