@@ -290,6 +290,12 @@ bool write_whole_file(const std::string& path, const void* data, std::size_t siz
     return file.commit(error);
 }
 
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat first, second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 void report_write_signals_as_faults() {
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);

@@ -94,6 +94,10 @@ private:
 // false with the reason in `error`.
 bool write_whole_file(const std::string& path, const void* data, std::size_t size, std::string& error);
 
+// True when both paths name one existing file (the same device and inode,
+// through any links): an output that would overwrite an input.
+bool same_file(const std::string& a, const std::string& b);
+
 // Sets SIGPIPE and SIGXFSZ to be ignored, so that a reader that quits and a
 // file size limit come back as write faults (EPIPE, EFBIG) that the program
 // reports, instead of ending it without a word.
