@@ -12,8 +12,10 @@
 
 #include "frontend_shared/colours.h"
 #include "frontend_shared/keys.h"
+#include "frontend_shared/printable.h"
 #include "host/options.h"
 #include "host/png_shot.h"
+#include "host/stop_signals.h"
 #include "host/window_fit.h"
 
 namespace host {
@@ -106,8 +108,8 @@ window::~window() {
 
 bool window::open(int scale, bool fullscreen, std::string& error) {
     SDL_SetMainReady();
-    // Ctrl+C in the terminal ends the process as usual instead of arriving
-    // as a window close.
+    // Ctrl+C in the terminal ends the run through credits' own handler
+    // (stop_signals.h) instead of arriving as a window close.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, display_drivers());
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -291,12 +293,12 @@ void window::toggle_fullscreen() {
 void window::screenshot() {
     std::string name, error;
     if (!save_screenshot(*last_, name, error)) {
-        std::fprintf(stderr, "credits: %s\n", error.c_str());
+        frontend::print_message("credits", error);
         return;
     }
     std::vector<char> directory(4096);
     const char* where = getcwd(directory.data(), directory.size()) ? directory.data() : ".";
-    std::fprintf(stderr, "credits: screenshot saved as %s/%s\n", where, name.c_str());
+    frontend::print_message("credits", "screenshot saved as " + std::string(where) + "/" + name);
 }
 
 void window::set_paused(bool paused) {
@@ -308,8 +310,10 @@ void window::set_paused(bool paused) {
 void window::pump(pc::machine& m) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event, m);
+    // A stop signal ends a paused run too: it is looked at between events.
     while (paused_) {
-        if (SDL_WaitEvent(&event)) handle(event, m);
+        if (SDL_WaitEventTimeout(&event, 100)) handle(event, m);
+        stop_if_signalled();
     }
 }
 
