@@ -18,7 +18,8 @@
 // the process by their default action are held back: they end it when the
 // last temporary file has been renamed or removed, so that no signal leaves
 // one behind. A program that handles these signals itself (to end a run
-// cleanly) gets them at once.
+// cleanly) gets them at once. exit() removes the temporary files too (a
+// library may call it on a fault of its own).
 #ifndef FRONTEND_SHARED_OUTPUT_FILE_H
 #define FRONTEND_SHARED_OUTPUT_FILE_H
 

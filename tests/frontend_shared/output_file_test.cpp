@@ -324,6 +324,21 @@ TEST(output_file, a_signal_that_would_end_the_process_waits_for_the_temporary_fi
     }
 }
 
+TEST(output_file, exit_leaves_no_temporary_file) {
+    test::temp_dir dir;
+    write_text(dir, "out", "old text");
+    child_end end = in_a_child([&](int) {
+        output_file file;
+        std::string error;
+        if (!file.open(dir.file("out"), error)) return;
+        std::fputs("new text", file.stream());
+        std::exit(3);
+    });
+    EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 3) << end.status;
+    EXPECT_EQ(text_in(dir, "out"), "old text");
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"out"});
+}
+
 TEST(output_file, a_file_made_read_only_is_not_replaced) {
     test::temp_dir dir;
     write_text(dir, "out", "old text");
