@@ -157,13 +157,13 @@ int run(const options& o) {
             clock.wait_until(p.time_ns);
         });
     }
-    // The machine waits here; a stop signal ends the run at the next wait.
-    // The window's events are handled with every picture, 70 times a
-    // second; handling them at every idle() as well would cost more than
-    // the whole machine. A wait lasts until the next picture: the events
-    // before it (a timer tick just before the retrace) then run a little
-    // behind the wall clock, never ahead of it, and the host wakes once a
-    // picture instead of at every event.
+    // Every wait of the machine: a stop signal ends the run there, and the
+    // window keeps virtual time to the wall clock. The window's events are
+    // handled with every picture, 70 times a second; handling them at every
+    // idle() as well would cost more than the whole machine. A wait lasts
+    // until the next picture: the events before it (a timer tick just before
+    // the retrace) then run a little behind the wall clock, never ahead of
+    // it, and the host wakes once a picture instead of at every event.
     machine.set_idle_hook([&](uint64_t, uint64_t to_ns) {
         stop_if_signalled();
         if (screen) clock.wait_until(next_picture_ns(to_ns));

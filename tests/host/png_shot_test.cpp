@@ -109,9 +109,7 @@ TEST(png_shot, a_write_that_fails_leaves_the_directory_as_it_was_and_says_why) {
     EXPECT_FALSE(screenshot);
     EXPECT_EQ(screenshot_error, std::string("cannot write credits-001.png: ") + std::strerror(EFBIG));
     EXPECT_EQ(dir.read("shot.png"), (std::vector<uint8_t>{'o', 'l', 'd'}));
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
-    EXPECT_EQ(names, std::vector<std::string>{"shot.png"});
+    EXPECT_EQ(dir.names(), std::set<std::string>{"shot.png"});
 }
 
 TEST(glyph_sheet_colours, are_those_of_a_picture_of_the_credits) {

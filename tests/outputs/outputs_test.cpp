@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -45,9 +46,10 @@ std::string quoted(const std::string& word) {
 // Runs `command` with bash, which may set a limit first ("ulimit -f 0;
 // exec ..."). Its stderr comes back through a pipe, which no file size
 // limit touches; its stdout goes nowhere. `signal`, when given, is sent to
-// the process after `after`: the command must exec the program. A run that
-// outlasts 20 s is killed (status -1), so that a hang fails the test.
-outcome run(const std::string& command, int signal = 0, std::chrono::milliseconds after = 0ms) {
+// the process once `ready` says so: the command must exec the program. A
+// run that outlasts 20 s is killed (status -1), so that a hang fails the
+// test.
+outcome run(const std::string& command, int signal = 0, const std::function<bool()>& ready = nullptr) {
     int errors[2];
     if (pipe(errors) != 0) return {-1, "no pipe"};
     const pid_t pid = fork();
@@ -67,7 +69,7 @@ outcome run(const std::string& command, int signal = 0, std::chrono::millisecond
     int status = 0;
     while (!ended || reading) {
         const auto now = std::chrono::steady_clock::now();
-        if (!signalled && now - start >= after) {
+        if (!signalled && ready()) {
             kill(pid, signal);
             signalled = true;
         }
@@ -90,22 +92,6 @@ outcome run(const std::string& command, int signal = 0, std::chrono::millisecond
     }
     close(errors[0]);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text};
-}
-
-std::set<std::string> names_in(const test::temp_dir& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-std::string text_of(const test::temp_dir& dir, const std::string& name) {
-    std::vector<uint8_t> bytes = dir.read(name);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-void write_text(const test::temp_dir& dir, const std::string& name, const std::string& text) {
-    dir.write(name, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 bool one_line(const std::string& text) {
@@ -151,7 +137,7 @@ protected:
     void SetUp() override {
         std::filesystem::copy_file(FONT_DIR "/crystal.fnt", in.file("font.fnt"));
         std::filesystem::copy_file(SOURCE_TTF, in.file("font.ttf"));
-        write_text(in, "font.bdf", bdf_font);
+        in.write_text("font.bdf", bdf_font);
         ASSERT_EQ(run(fonttool + " unpack " + input("font.fnt") + " " + input("sheet.png")).status, 0);
     }
 
@@ -182,20 +168,20 @@ TEST_F(outputs, every_kind_of_file_keeps_an_earlier_one_when_its_write_fails) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        write_text(out, c.name, earlier);
+        out.write_text(c.name, earlier);
         outcome failed = run("ulimit -f 0; exec " + c.command);
         failed.errors = without_warnings(failed.errors);
         EXPECT_EQ(failed.status, c.status) << failed.errors;
         EXPECT_TRUE(one_line(failed.errors)) << failed.errors;
         EXPECT_TRUE(contains(failed.errors, out.file(c.name)) && contains(failed.errors, std::strerror(EFBIG)))
             << failed.errors;
-        EXPECT_EQ(text_of(out, c.name), earlier);
-        EXPECT_EQ(names_in(out), std::set<std::string>{c.name});
+        EXPECT_EQ(out.read_text(c.name), earlier);
+        EXPECT_EQ(out.names(), std::set<std::string>{c.name});
 
         // The limit made it fail.
         outcome done = run("exec " + c.command);
         EXPECT_EQ(without_warnings(done.errors), "");
-        EXPECT_NE(text_of(out, c.name), earlier);
+        EXPECT_NE(out.read_text(c.name), earlier);
         std::filesystem::remove(out.file(c.name));
     }
 }
@@ -208,16 +194,25 @@ TEST_F(outputs, a_signal_ends_a_recording_that_holds_every_picture_up_to_it) {
     } cases[] = {{SIGINT, "SIGINT", true}, {SIGTERM, "SIGTERM", false}, {SIGHUP, "SIGHUP", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        write_text(out, "run.gif", earlier);
+        out.write_text("run.gif", earlier);
+        // The signal comes once the recording (the temporary file beside
+        // run.gif) holds pictures of the credits.
+        auto recording = [&] {
+            for (const auto& entry : std::filesystem::directory_iterator(out.path())) {
+                std::error_code unknown;
+                if (entry.path().filename() != "run.gif" && entry.file_size(unknown) > 30000 && !unknown) return true;
+            }
+            return false;
+        };
         outcome stopped = run("exec env SDL_VIDEODRIVER=offscreen " + machine + (c.window ? "" : " --headless") +
                                   " --record " + output("run.gif"),
-                              c.signal, c.window ? 1000ms : 300ms);
+                              c.signal, recording);
         EXPECT_EQ(stopped.status, 128 + c.signal) << stopped.errors;
         EXPECT_TRUE(one_line(stopped.errors)) << stopped.errors;
         EXPECT_EQ(stopped.errors.rfind(std::string("credits: stopped by ") + c.name + " at ", 0), 0u) << stopped.errors;
         EXPECT_TRUE(contains(stopped.errors, out.file("run.gif") + " holds the recording up to then"))
             << stopped.errors;
-        EXPECT_EQ(names_in(out), std::set<std::string>{"run.gif"});
+        EXPECT_EQ(out.names(), std::set<std::string>{"run.gif"});
 
         const test::gif_file stopped_gif = test::decode_gif(out.file("run.gif"));
         ASSERT_GE(stopped_gif.frames.size(), 2u);
@@ -246,13 +241,13 @@ TEST_F(outputs, a_signal_ends_a_recording_that_holds_every_picture_up_to_it) {
 }
 
 TEST_F(outputs, a_window_that_cannot_open_keeps_the_earlier_recording) {
-    write_text(out, "run.gif", earlier);
+    out.write_text("run.gif", earlier);
     outcome refused = run("exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " + test_credits +
                           " --fullscreen --record " + output("run.gif"));
     EXPECT_EQ(refused.status, 2);
     EXPECT_TRUE(one_line(refused.errors) && contains(refused.errors, "cannot open the window")) << refused.errors;
-    EXPECT_EQ(text_of(out, "run.gif"), earlier);
-    EXPECT_EQ(names_in(out), std::set<std::string>{"run.gif"});
+    EXPECT_EQ(out.read_text("run.gif"), earlier);
+    EXPECT_EQ(out.names(), std::set<std::string>{"run.gif"});
 }
 
 TEST_F(outputs, a_shot_that_cannot_be_written_ends_the_run_at_once_and_keeps_what_is_there) {
@@ -270,7 +265,7 @@ TEST_F(outputs, a_shot_that_cannot_be_written_ends_the_run_at_once_and_keeps_wha
     // cannot write).
     const bool devices = mknod(out.file("full.png").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
     std::filesystem::create_symlink("full.png", out.file("link.png"));
-    const std::set<std::string> names = names_in(out);
+    const std::set<std::string> names = out.names();
     for (const auto& c : cases) {
         if (!devices && c.reason != cases[0].reason) continue;
         SCOPED_TRACE(c.name);
@@ -280,7 +275,7 @@ TEST_F(outputs, a_shot_that_cannot_be_written_ends_the_run_at_once_and_keeps_wha
         EXPECT_EQ(stopped.errors, "credits: cannot write " + out.file(c.name) + ": " + c.reason + "\n");
         std::set<std::string> expected = names;
         expected.insert("run.gif");
-        EXPECT_EQ(names_in(out), expected);
+        EXPECT_EQ(out.names(), expected);
         // The run ended with the shot's picture, not at 30 s.
         int length_cs = 0;
         for (const test::gif_frame& frame : test::decode_gif(out.file("run.gif")).frames) length_cs += frame.delay_cs;
@@ -327,14 +322,14 @@ TEST_F(outputs, an_output_that_names_an_input_is_refused_before_anything_is_writ
     const std::vector<std::string> files = {"font.fnt", "font.ttf", "font.bdf", "sheet.png", "machine/crystal.fnt"};
     std::vector<std::vector<uint8_t>> before;
     for (const std::string& file : files) before.push_back(in.read(file));
-    const std::set<std::string> names = names_in(in);
+    const std::set<std::string> names = in.names();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         outcome refused = run("exec " + c.command);
         EXPECT_EQ(refused.status, c.status);
         EXPECT_TRUE(one_line(refused.errors) && contains(refused.errors, c.says)) << refused.errors;
         for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(in.read(files[i]), before[i]) << files[i];
-        EXPECT_EQ(names_in(in), names);
+        EXPECT_EQ(in.names(), names);
     }
 }
 
@@ -361,7 +356,7 @@ TEST_F(outputs, makefont_ends_every_failure_in_one_line) {
                              std::to_string(c.size));
         EXPECT_EQ(failed.status, 1);
         EXPECT_TRUE(one_line(failed.errors) && contains(failed.errors, c.says)) << failed.errors;
-        EXPECT_EQ(names_in(out), std::set<std::string>{});
+        EXPECT_EQ(out.names(), std::set<std::string>{});
     }
 }
 
