@@ -1,24 +1,36 @@
 // The hardware interface (hw/hw.h) on the emulated PC: every call forwards to
-// the current machine. Every call first checks for power-off, so a program
-// that runs past power_off_ns ends at its next call with status 3.
+// the backend's machine (hw_pc.h). Every call first checks for power-off, so
+// a program that runs past power_off_ns ends at its next call with status 3.
+#include "hw/pc/hw_pc.h"
+
 #include <cstring>
 #include <stdexcept>
 
 #include "hw/hw.h"
 #include "hw/pc/machine.h"
 
-namespace hw {
-
 namespace {
 
+pc::machine* driven = nullptr;
+
 pc::machine& running() {
-    pc::machine* m = pc::machine::current();
+    pc::machine* m = driven;
     if (!m) throw std::logic_error("hw: no emulated machine is current");
     m->check_power();
     return *m;
 }
 
 }  // namespace
+
+namespace pc {
+
+machine* hw_machine() { return driven; }
+
+void set_hw_machine(machine* m) { driven = m; }
+
+}  // namespace pc
+
+namespace hw {
 
 uint8_t in_byte(uint16_t port) {
     pc::machine& m = running();

@@ -33,6 +33,7 @@ struct interrupt_controller {
     bool single = false;      // ICW1 bit 1: no cascade, so no ICW3
     bool needs_icw4 = false;  // ICW1 bit 0
 
+    // Registers ports 20h and 21h.
     void map_ports(port_bus& bus);
 
     // A rising edge on input `irq` (0..7).
@@ -41,6 +42,8 @@ struct interrupt_controller {
     // True when an unmasked request outranks every interrupt in service, so
     // the processor would be interrupted (if its interrupt flag allows).
     bool pending() const;
+    // An unmasked request is waiting (what pending() looks at first).
+    bool requested() const { return (irr & ~imr) != 0; }
 
     // The processor's acknowledge cycle for the request pending() saw:
     // moves it from IRR to ISR and returns its interrupt vector number.
@@ -49,6 +52,10 @@ struct interrupt_controller {
     void write_command(uint8_t value);
     void write_data(uint8_t value);
     uint8_t read_command() const;
+
+private:
+    static uint8_t read_port(void* device, uint16_t port);
+    static void write_port(void* device, uint16_t port, uint8_t value);
 };
 
 }  // namespace pc

@@ -202,17 +202,24 @@ void vga_dac::write_data(uint8_t value) {
     }
 }
 
-vga::vga() : memory(plane_size, 0) { bios_set_mode(0x03); }
+vga::vga() : memory(plane_size, 0) {}
 
 void vga::map_ports(port_bus& bus, const virtual_clock& clock) {
-    const virtual_clock* time = &clock;
-    const port_bus::reader reader = [this, time](uint16_t port) { return read_port(port, time->now_ns); };
-    const port_bus::writer writer = [this](uint16_t port, uint8_t value) { write_port(port, value); };
-    bus.map(vga_port::attribute_index, vga_port::graphics_data, reader, writer);
-    bus.map(vga_port::crtc_index_mono, vga_port::crtc_data_mono, reader, writer);
-    bus.map(vga_port::input_status_1_mono, vga_port::input_status_1_mono, reader, writer);
-    bus.map(vga_port::crtc_index, vga_port::crtc_data, reader, writer);
-    bus.map(vga_port::input_status_1, vga_port::input_status_1, reader, writer);
+    clock_ = &clock;
+    bus.map(vga_port::attribute_index, vga_port::graphics_data, this, read_port_of, write_port_of);
+    bus.map(vga_port::crtc_index_mono, vga_port::crtc_data_mono, this, read_port_of, write_port_of);
+    bus.map(vga_port::input_status_1_mono, vga_port::input_status_1_mono, this, read_port_of, write_port_of);
+    bus.map(vga_port::crtc_index, vga_port::crtc_data, this, read_port_of, write_port_of);
+    bus.map(vga_port::input_status_1, vga_port::input_status_1, this, read_port_of, write_port_of);
+}
+
+uint8_t vga::read_port_of(void* device, uint16_t port) {
+    vga& card = *static_cast<vga*>(device);
+    return card.read_port(port, card.clock_->now_ns);
+}
+
+void vga::write_port_of(void* device, uint16_t port, uint8_t value) {
+    static_cast<vga*>(device)->write_port(port, value);
 }
 
 bool vga::crtc_decoded(uint16_t port) const {

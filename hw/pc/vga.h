@@ -1,8 +1,8 @@
 // The VGA of the emulated PC, modelled at the register level after the IBM
 // VGA (IBM VGA technical reference; FreeVGA): 256 KiB in four planes with
 // their latches, Sequencer, Graphics Controller, CRT Controller, Attribute
-// Controller, DAC, Misc Output and Input Status 1, plus the video BIOS mode
-// sets 13h and 03h.
+// Controller, DAC, Misc Output and Input Status 1. The registers a mode
+// set loads come from the BIOS (bios.h).
 //
 // Choices where the VGA leaves room, and limits:
 // - Chain 4 (Sequencer Memory Mode bit 3): CPU offset A reaches plane A AND 3
@@ -32,8 +32,6 @@
 //   modelled. In a text mode, a 16-colour mode, or while the picture is
 //   blanked (Attribute index bit 5 clear, or Sequencer screen off) every
 //   pixel is colour 0.
-// - The BIOS mode set clears all 256 KiB for mode 13h; for mode 03h it fills
-//   the text buffer with 0720h and loads no font.
 #ifndef PC_VGA_H
 #define PC_VGA_H
 
@@ -175,7 +173,8 @@ struct vga_dac {
 struct vga {
     static constexpr uint32_t plane_size = 65536;
 
-    // Power-on: the state a VGA BIOS leaves after its self-test, mode 03h.
+    // Power-on: every register 0 and video memory clear, until the BIOS
+    // sets a mode.
     vga();
 
     // Four planes of 64 KiB, the four bytes of one plane address in one word:
@@ -191,8 +190,7 @@ struct vga {
     uint16_t display_start = 0;  // CRTC start address as latched at the last vertical sync
 
     // Registers ports 3C0h-3CFh, 3B4h/3B5h, 3BAh, 3D4h/3D5h and 3DAh (Input
-    // Status 1 reads the clock). The bus keeps pointers to this object, which
-    // must then stay where it is.
+    // Status 1 reads `clock`).
     void map_ports(port_bus& bus, const virtual_clock& clock);
     // One port access as the bus delivers it; a port the VGA does not answer
     // reads FFh.
@@ -212,26 +210,24 @@ struct vga {
     // holds what the previous call gave it, and its pixels are scanned out
     // again only when a register the scan-out reads, or video memory that it
     // read, has changed since (memory changes are seen through write_memory()
-    // and bios_set_mode()). Returns false when pixels and colours are exactly
-    // those of the previous call.
+    // and memory_changed()). Returns false when pixels and colours are
+    // exactly those of the previous call.
     bool vertical_sync_kept(picture& out);
     // Start of vertical sync that nobody looks at: latches the start address
     // only, and the next vertical_sync_kept() scans out in full.
     void vertical_sync_unseen();
-
-    // Video BIOS services (interrupt 10h) that touch the adapter.
-    // Mode set (AH=00h): 13h or 03h, as a VGA BIOS leaves them; bit 7 keeps
-    // video memory. Other modes change nothing.
-    void bios_set_mode(uint8_t mode);
-    // AX=1007h, read palette register: Attribute Controller register `index`
-    // for BH. Valid for 00h-14h; the BIOS leaves BH unchanged for a larger BL.
-    uint8_t attribute_palette(uint8_t index) const;
+    // Video memory was changed other than through write_memory() (a BIOS
+    // mode set clearing it): the next vertical_sync_kept() scans out in full.
+    void memory_changed() { kept_valid_ = false; }
 
     uint8_t plane_byte(int plane, uint16_t address) const {
         return static_cast<uint8_t>(memory[address] >> (8 * plane));
     }
 
 private:
+    static uint8_t read_port_of(void* device, uint16_t port);
+    static void write_port_of(void* device, uint16_t port, uint8_t value);
+
     // Video memory in blocks of 256 plane addresses, for telling whether a
     // write can have changed the displayed picture.
     static constexpr unsigned block_shift = 8;
@@ -255,6 +251,7 @@ private:
     uint8_t scanned_[block_count] = {};   // blocks the last scan-out read
     scan_registers kept_registers_ = {};  // what the last vertical_sync_kept() scanned out with
     bool kept_valid_ = false;             // false: the next vertical_sync_kept() scans out in full
+    const virtual_clock* clock_ = nullptr;
 };
 
 }  // namespace pc

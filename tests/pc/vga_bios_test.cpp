@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "hw/pc/bios.h"
 #include "hw/pc/vga.h"
 
 namespace {
@@ -16,7 +17,10 @@ protected:
     pc::virtual_clock clock;
     pc::vga card;
 
-    void SetUp() override { card.map_ports(bus, clock); }
+    void SetUp() override {
+        card.map_ports(bus, clock);
+        pc::power_on_video(card);
+    }
 
     uint8_t get(uint16_t index_port, uint8_t index) {
         bus.out(index_port, index);
@@ -49,7 +53,7 @@ protected:
 };
 
 TEST_F(vga_bios_test, Mode13hProgramsTheStandardRegisterTable) {
-    card.bios_set_mode(0x13);
+    pc::set_video_mode(card, 0x13);
     const uint8_t sequencer[5] = {0x03, 0x01, 0x0F, 0x00, 0x0E};
     const uint8_t crtc[25] = {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00, 0x41, 0x00, 0x00, 0x00,
                               0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF};
@@ -62,7 +66,7 @@ TEST_F(vga_bios_test, Mode13hProgramsTheStandardRegisterTable) {
 }
 
 TEST_F(vga_bios_test, Mode13hLoadsTheDefault256Colours) {
-    card.bios_set_mode(0x13);
+    pc::set_video_mode(card, 0x13);
     expect_colour(0, 0x00, 0x00, 0x00);
     expect_colour(1, 0x00, 0x00, 0x2A);
     expect_colour(6, 0x2A, 0x15, 0x00);
@@ -86,16 +90,16 @@ TEST_F(vga_bios_test, Mode13hLoadsTheDefault256Colours) {
 
 TEST_F(vga_bios_test, Mode13hClearsVideoMemoryUnlessBit7IsSet) {
     fill_memory(0x5A5A5A5A);
-    card.bios_set_mode(0x93);
+    pc::set_video_mode(card, 0x93);
     EXPECT_EQ(card.memory[0x1234], 0x5A5A5A5Au);
-    card.bios_set_mode(0x13);
+    pc::set_video_mode(card, 0x13);
     for (uint32_t planes : card.memory) ASSERT_EQ(planes, 0u);
 }
 
 TEST_F(vga_bios_test, Mode03hProgramsTheTextRegisterTable) {
-    card.bios_set_mode(0x13);
+    pc::set_video_mode(card, 0x13);
     fill_memory(0xFFFFFFFF);
-    card.bios_set_mode(0x03);
+    pc::set_video_mode(card, 0x03);
     const uint8_t sequencer[5] = {0x03, 0x00, 0x03, 0x00, 0x02};
     const uint8_t crtc[25] = {0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF, 0x1F, 0x00, 0x4F, 0x0D, 0x0E, 0x00,
                               0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x1F, 0x96, 0xB9, 0xA3, 0xFF};
@@ -118,17 +122,17 @@ TEST_F(vga_bios_test, Mode03hProgramsTheTextRegisterTable) {
 
 TEST_F(vga_bios_test, PowerOnIsMode03hWithPaletteRegister0AtZero) {
     EXPECT_EQ(bus.in(0x3CC), 0x67);
-    EXPECT_EQ(card.attribute_palette(0x00), 0x00);
-    EXPECT_EQ(card.attribute_palette(0x06), 0x14);
-    EXPECT_EQ(card.attribute_palette(0x10), 0x0C);
-    card.bios_set_mode(0x13);
-    EXPECT_EQ(card.attribute_palette(0x0F), 0x0F);
-    EXPECT_EQ(card.attribute_palette(0x10), 0x41);
+    EXPECT_EQ(pc::read_palette_register(card, 0x00), 0x00);
+    EXPECT_EQ(pc::read_palette_register(card, 0x06), 0x14);
+    EXPECT_EQ(pc::read_palette_register(card, 0x10), 0x0C);
+    pc::set_video_mode(card, 0x13);
+    EXPECT_EQ(pc::read_palette_register(card, 0x0F), 0x0F);
+    EXPECT_EQ(pc::read_palette_register(card, 0x10), 0x41);
 }
 
 TEST_F(vga_bios_test, OtherModesChangeNothing) {
-    card.bios_set_mode(0x13);
-    card.bios_set_mode(0x12);
+    pc::set_video_mode(card, 0x13);
+    pc::set_video_mode(card, 0x12);
     EXPECT_EQ(bus.in(0x3CC), 0x63);
     EXPECT_EQ(get(0x3C4, 0x04), 0x0E);
 }
@@ -136,7 +140,7 @@ TEST_F(vga_bios_test, OtherModesChangeNothing) {
 // The program's mode set changes exactly the bits it names; the rest stay
 // as mode 13h left them.
 TEST_F(vga_bios_test, UnchainingMode13hLeavesTheExpectedRegisters) {
-    card.bios_set_mode(0x13);
+    pc::set_video_mode(card, 0x13);
     auto modify = [this](uint16_t port, uint8_t index, uint8_t clear, uint8_t set) {
         const uint8_t value = static_cast<uint8_t>((get(port, index) & ~clear) | set);
         bus.out_word(port, static_cast<uint16_t>(value << 8 | index));
