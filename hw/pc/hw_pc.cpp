@@ -13,9 +13,14 @@ namespace {
 
 pc::machine* driven = nullptr;
 
-pc::machine& running() {
+[[noreturn, gnu::noinline, gnu::cold]] void no_machine() {
+    throw std::logic_error("hw: no emulated machine is current");
+}
+
+// Inlined into every call: a load, two compares.
+inline pc::machine& running() {
     pc::machine* m = driven;
-    if (!m) throw std::logic_error("hw: no emulated machine is current");
+    if (!m) no_machine();
     m->check_power();
     return *m;
 }

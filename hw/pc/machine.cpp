@@ -86,6 +86,8 @@ void machine::idle() {
     deliver_interrupts();
 }
 
+void machine::power_off() { throw program_end{3}; }
+
 uint32_t machine::interrupt_entry(void (*handler)()) { return entries_.entry_for(handler); }
 
 void machine::video_bios_call(hw::registers& regs) { video_bios(regs, vga, options_.video); }

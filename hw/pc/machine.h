@@ -115,7 +115,7 @@ public:
 
     // Throws program_end{3} once virtual time has reached power_off_ns.
     void check_power() const {
-        if (clock.now_ns >= power_off_ns_) throw program_end{3};
+        if (clock.now_ns >= power_off_ns_) power_off();
     }
 
     // Far address of the program's entry for `handler` (see hw::interrupt_entry).
@@ -138,6 +138,7 @@ public:
     std::vector<uint8_t> heap;
 
 private:
+    [[noreturn, gnu::noinline, gnu::cold]] static void power_off();
     void pass(uint32_t cost_ns) {
         clock.now_ns += cost_ns;
         if (clock.now_ns >= clock.next_event_ns) run_due_events();

@@ -94,17 +94,20 @@ bool vga_timing::display_disabled(uint64_t t_ns) {
 void vga_sequencer::set(uint8_t register_index, uint8_t value) {
     if (register_index >= seq_reg::count) return;
     reg[register_index] = value;
-    map_mask32 = expand_nibble(map_mask());
+    if (register_index == seq_reg::map_mask) map_mask32 = expand_nibble(map_mask());
 }
 
 void vga_graphics::set(uint8_t register_index, uint8_t value) {
     if (register_index >= gc_reg::count) return;
     reg[register_index] = value;
-    set_reset32 = expand_nibble(reg[gc_reg::set_reset] & 0x0F);
-    enable_set_reset32 = expand_nibble(reg[gc_reg::enable_set_reset] & 0x0F);
-    colour_compare32 = expand_nibble(reg[gc_reg::colour_compare] & 0x0F);
-    colour_dont_care32 = expand_nibble(reg[gc_reg::colour_dont_care] & 0x0F);
-    bit_mask32 = replicate(reg[gc_reg::bit_mask]);
+    switch (register_index) {
+    case gc_reg::set_reset: set_reset32 = expand_nibble(value & 0x0F); break;
+    case gc_reg::enable_set_reset: enable_set_reset32 = expand_nibble(value & 0x0F); break;
+    case gc_reg::colour_compare: colour_compare32 = expand_nibble(value & 0x0F); break;
+    case gc_reg::colour_dont_care: colour_dont_care32 = expand_nibble(value & 0x0F); break;
+    case gc_reg::bit_mask: bit_mask32 = replicate(value); break;
+    default: break;
+    }
 }
 
 uint32_t vga_write_planes(uint32_t latch, uint8_t data, const vga_graphics& gc) {
@@ -204,22 +207,69 @@ void vga_dac::write_data(uint8_t value) {
 
 vga::vga() : memory(plane_size, 0) {}
 
+// Every port the VGA answers, with its reader and writer (null: the port
+// reads FFh, or takes no writes). The CRTC and Input Status 1 answer at
+// 3Bxh or 3Dxh as Misc Output bit 0 selects; elsewhere they float.
+// clang-format off
+const vga::port_handler vga::port_handlers_[] = {
+    {vga_port::attribute_index,
+     [](void* d, uint16_t) { return of(d).attribute.index; },
+     [](void* d, uint16_t, uint8_t v) { of(d).attribute.write(v); }},
+    {vga_port::attribute_read,
+     [](void* d, uint16_t) { return of(d).attribute.read_data(); }, nullptr},
+    {vga_port::misc_output_write,
+     nullptr, [](void* d, uint16_t, uint8_t v) { of(d).misc_output = v; }},
+    {vga_port::sequencer_index,
+     [](void* d, uint16_t) { return of(d).sequencer.index; },
+     [](void* d, uint16_t, uint8_t v) { of(d).sequencer.index = v; }},
+    {vga_port::sequencer_data,
+     [](void* d, uint16_t) { return of(d).sequencer.get(); },
+     [](void* d, uint16_t, uint8_t v) { of(d).sequencer.set(of(d).sequencer.index, v); }},
+    {vga_port::dac_pel_mask,
+     [](void* d, uint16_t) { return of(d).dac.pel_mask; },
+     [](void* d, uint16_t, uint8_t v) { of(d).dac.pel_mask = v; }},
+    {vga_port::dac_read_index,
+     [](void* d, uint16_t) -> uint8_t { return of(d).dac.reading ? 0x03 : 0x00; },
+     [](void* d, uint16_t, uint8_t v) { of(d).dac.set_read_index(v); }},
+    {vga_port::dac_write_index,
+     [](void* d, uint16_t) { return of(d).dac.write_index; },
+     [](void* d, uint16_t, uint8_t v) { of(d).dac.set_write_index(v); }},
+    {vga_port::dac_data,
+     [](void* d, uint16_t) { return of(d).dac.read_data(); },
+     [](void* d, uint16_t, uint8_t v) { of(d).dac.write_data(v); }},
+    {vga_port::misc_output_read,
+     [](void* d, uint16_t) { return of(d).misc_output; }, nullptr},
+    {vga_port::graphics_index,
+     [](void* d, uint16_t) { return of(d).graphics.index; },
+     [](void* d, uint16_t, uint8_t v) { of(d).graphics.index = v; }},
+    {vga_port::graphics_data,
+     [](void* d, uint16_t) { return of(d).graphics.get(); },
+     [](void* d, uint16_t, uint8_t v) { of(d).graphics.set(of(d).graphics.index, v); }},
+    {vga_port::crtc_index, read_crtc_index, write_crtc_index},
+    {vga_port::crtc_index_mono, read_crtc_index, write_crtc_index},
+    {vga_port::crtc_data, read_crtc_data, write_crtc_data},
+    {vga_port::crtc_data_mono, read_crtc_data, write_crtc_data},
+    {vga_port::input_status_1, read_input_status_1, nullptr},
+    {vga_port::input_status_1_mono, read_input_status_1, nullptr},
+};
+// clang-format on
+
 void vga::map_ports(port_bus& bus, const virtual_clock& clock) {
     clock_ = &clock;
-    bus.map(vga_port::attribute_index, vga_port::graphics_data, this, read_port_of, write_port_of);
-    bus.map(vga_port::crtc_index_mono, vga_port::crtc_data_mono, this, read_port_of, write_port_of);
-    bus.map(vga_port::input_status_1_mono, vga_port::input_status_1_mono, this, read_port_of, write_port_of);
-    bus.map(vga_port::crtc_index, vga_port::crtc_data, this, read_port_of, write_port_of);
-    bus.map(vga_port::input_status_1, vga_port::input_status_1, this, read_port_of, write_port_of);
+    for (const port_handler& p : port_handlers_) bus.map(p.port, p.port, this, p.read, p.write);
 }
 
-uint8_t vga::read_port_of(void* device, uint16_t port) {
-    vga& card = *static_cast<vga*>(device);
-    return card.read_port(port, card.clock_->now_ns);
+uint8_t vga::read_port(uint16_t port) {
+    for (const port_handler& p : port_handlers_) {
+        if (p.port == port) return p.read ? p.read(this, port) : 0xFF;
+    }
+    return 0xFF;
 }
 
-void vga::write_port_of(void* device, uint16_t port, uint8_t value) {
-    static_cast<vga*>(device)->write_port(port, value);
+void vga::write_port(uint16_t port, uint8_t value) {
+    for (const port_handler& p : port_handlers_) {
+        if (p.port == port && p.write) p.write(this, port, value);
+    }
 }
 
 bool vga::crtc_decoded(uint16_t port) const {
@@ -227,57 +277,36 @@ bool vga::crtc_decoded(uint16_t port) const {
     return (port & 0xFFF0) == 0x3D0 ? colour_decode : !colour_decode;
 }
 
-uint8_t vga::read_port(uint16_t port, uint64_t now_ns) {
-    switch (port) {
-    case vga_port::attribute_index: return attribute.index;
-    case vga_port::attribute_read: return attribute.read_data();
-    case vga_port::sequencer_index: return sequencer.index;
-    case vga_port::sequencer_data: return sequencer.index < seq_reg::count ? sequencer.reg[sequencer.index] : 0;
-    case vga_port::dac_pel_mask: return dac.pel_mask;
-    case vga_port::dac_read_index: return dac.reading ? 0x03 : 0x00;
-    case vga_port::dac_write_index: return dac.write_index;
-    case vga_port::dac_data: return dac.read_data();
-    case vga_port::misc_output_read: return misc_output;
-    case vga_port::graphics_index: return graphics.index;
-    case vga_port::graphics_data: return graphics.index < gc_reg::count ? graphics.reg[graphics.index] : 0;
-    case vga_port::crtc_index:
-    case vga_port::crtc_index_mono: return crtc_decoded(port) ? crtc.index : 0xFF;
-    case vga_port::crtc_data:
-    case vga_port::crtc_data_mono:
-        if (!crtc_decoded(port)) return 0xFF;
-        return crtc.index < crtc_reg::count ? crtc.reg[crtc.index] : 0;
-    case vga_port::input_status_1:
-    case vga_port::input_status_1_mono:
-        if (!crtc_decoded(port)) return 0xFF;
-        attribute.data_next = false;
-        return static_cast<uint8_t>((vga_timing::in_vertical_retrace(now_ns) ? 0x08 : 0x00) |
-                                    (vga_timing::display_disabled(now_ns) ? 0x01 : 0x00));
-    default: return 0xFF;
-    }
+uint8_t vga::read_crtc_index(void* device, uint16_t port) {
+    const vga& card = of(device);
+    return card.crtc_decoded(port) ? card.crtc.index : 0xFF;
 }
 
-void vga::write_port(uint16_t port, uint8_t value) {
-    switch (port) {
-    case vga_port::attribute_index: attribute.write(value); break;
-    case vga_port::misc_output_write: misc_output = value; break;
-    case vga_port::sequencer_index: sequencer.index = value; break;
-    case vga_port::sequencer_data: sequencer.set(sequencer.index, value); break;
-    case vga_port::dac_pel_mask: dac.pel_mask = value; break;
-    case vga_port::dac_read_index: dac.set_read_index(value); break;
-    case vga_port::dac_write_index: dac.set_write_index(value); break;
-    case vga_port::dac_data: dac.write_data(value); break;
-    case vga_port::graphics_index: graphics.index = value; break;
-    case vga_port::graphics_data: graphics.set(graphics.index, value); break;
-    case vga_port::crtc_index:
-    case vga_port::crtc_index_mono:
-        if (crtc_decoded(port)) crtc.index = value;
-        break;
-    case vga_port::crtc_data:
-    case vga_port::crtc_data_mono:
-        if (crtc_decoded(port)) crtc.set(crtc.index, value);
-        break;
-    default: break;
-    }
+void vga::write_crtc_index(void* device, uint16_t port, uint8_t value) {
+    vga& card = of(device);
+    if (card.crtc_decoded(port)) card.crtc.index = value;
+}
+
+uint8_t vga::read_crtc_data(void* device, uint16_t port) {
+    const vga& card = of(device);
+    if (!card.crtc_decoded(port)) return 0xFF;
+    return card.crtc.index < crtc_reg::count ? card.crtc.reg[card.crtc.index] : 0;
+}
+
+void vga::write_crtc_data(void* device, uint16_t port, uint8_t value) {
+    vga& card = of(device);
+    if (card.crtc_decoded(port)) card.crtc.set(card.crtc.index, value);
+}
+
+// Bit 3 vertical retrace, bit 0 display disabled; the read puts the
+// Attribute Controller's flip-flop in the index state.
+uint8_t vga::read_input_status_1(void* device, uint16_t port) {
+    vga& card = of(device);
+    if (!card.crtc_decoded(port)) return 0xFF;
+    card.attribute.data_next = false;
+    const uint64_t now_ns = card.clock_->now_ns;
+    return static_cast<uint8_t>((vga_timing::in_vertical_retrace(now_ns) ? 0x08 : 0x00) |
+                                (vga_timing::display_disabled(now_ns) ? 0x01 : 0x00));
 }
 
 uint8_t vga::read_memory(uint16_t offset) {

@@ -76,6 +76,8 @@ struct vga_sequencer {
     uint32_t map_mask32 = 0;  // the Map Mask, plane p in bits 8p..8p+7
 
     uint8_t map_mask() const { return reg[seq_reg::map_mask] & 0x0F; }
+    // The indexed register as the data port reads it (0 past the end).
+    uint8_t get() const { return index < seq_reg::count ? reg[index] : 0; }
     bool chain4() const { return reg[seq_reg::memory_mode] & 0x08; }
     bool odd_even_writes() const { return !(reg[seq_reg::memory_mode] & 0x04); }
     bool screen_off() const { return reg[seq_reg::clocking_mode] & 0x20; }
@@ -95,6 +97,7 @@ struct vga_graphics {
     uint32_t colour_dont_care32 = 0;
     uint32_t bit_mask32 = 0;
 
+    uint8_t get() const { return index < gc_reg::count ? reg[index] : 0; }
     uint8_t write_mode() const { return reg[gc_reg::mode] & 0x03; }
     uint8_t read_mode() const { return (reg[gc_reg::mode] >> 3) & 0x01; }
     bool odd_even_reads() const { return reg[gc_reg::mode] & 0x10; }
@@ -192,9 +195,9 @@ struct vga {
     // Registers ports 3C0h-3CFh, 3B4h/3B5h, 3BAh, 3D4h/3D5h and 3DAh (Input
     // Status 1 reads `clock`).
     void map_ports(port_bus& bus, const virtual_clock& clock);
-    // One port access as the bus delivers it; a port the VGA does not answer
-    // reads FFh.
-    uint8_t read_port(uint16_t port, uint64_t now_ns);
+    // One port access as the bus delivers it, for a caller that stands
+    // between the bus and the card; a port the VGA does not answer reads FFh.
+    uint8_t read_port(uint16_t port);
     void write_port(uint16_t port, uint8_t value);
 
     // CPU access to the window at A000h (offset within the 64 KiB window).
@@ -225,8 +228,18 @@ struct vga {
     }
 
 private:
-    static uint8_t read_port_of(void* device, uint16_t port);
-    static void write_port_of(void* device, uint16_t port, uint8_t value);
+    struct port_handler {
+        uint16_t port;
+        port_bus::reader read;
+        port_bus::writer write;
+    };
+    static const port_handler port_handlers_[];
+    static vga& of(void* device) { return *static_cast<vga*>(device); }
+    static uint8_t read_crtc_index(void* device, uint16_t port);
+    static void write_crtc_index(void* device, uint16_t port, uint8_t value);
+    static uint8_t read_crtc_data(void* device, uint16_t port);
+    static void write_crtc_data(void* device, uint16_t port, uint8_t value);
+    static uint8_t read_input_status_1(void* device, uint16_t port);
 
     // Video memory in blocks of 256 plane addresses, for telling whether a
     // write can have changed the displayed picture.

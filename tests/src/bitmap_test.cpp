@@ -42,8 +42,7 @@ protected:
         return index_port == SC_INDEX ? sequencer_log : graphics_log;
     }
     static uint8_t read_traced(void* test, uint16_t port) {
-        pc::machine& m = *static_cast<bitmap_test*>(test)->machine;
-        return m.vga.read_port(port, m.now_ns());
+        return static_cast<bitmap_test*>(test)->machine->vga.read_port(port);
     }
     static void write_traced(void* test, uint16_t port, uint8_t value) {
         bitmap_test& t = *static_cast<bitmap_test*>(test);
