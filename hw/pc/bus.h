@@ -10,18 +10,20 @@
 
 namespace pc {
 
-// Virtual time in nanoseconds since power-on, and the earliest time at which
-// an event may be due. A device that sets an event lowers next_event_ns
-// (event_at); the machine runs what is due once now_ns reaches it and puts
-// it to its next event again, so that an access between events only adds
-// to the clock and compares.
+// Virtual time in nanoseconds since power-on, and when the machine must
+// next look beyond the access it is making: at the earliest time an event
+// may be due, or at once when an interrupt request may be waiting. Devices
+// bring it forward (event_at, interrupt_request); the machine then runs
+// what is due, delivers what it can and sets it to the next event again.
+// Until then an access only adds to the clock and compares.
 struct virtual_clock {
     uint64_t now_ns = 0;
-    uint64_t next_event_ns = 0;
+    uint64_t attention_ns = 0;
 
     void event_at(uint64_t t_ns) {
-        if (t_ns < next_event_ns) next_event_ns = t_ns;
+        if (t_ns < attention_ns) attention_ns = t_ns;
     }
+    void interrupt_request() { attention_ns = 0; }
 };
 
 constexpr uint64_t ns_per_second = 1000000000;

@@ -15,7 +15,7 @@ machine::machine(const machine_options& options)
       dos(options.directory),
       heap(hw::program_heap_bytes(options.memory_bytes, options.heap_start, !options.virtual_8086)),
       options_(options) {
-    pic.map_ports(bus);
+    pic.map_ports(bus, clock);
     timer.map_ports(bus, clock, pic);
     keyboard.map_ports(bus, pic);
     vga.map_ports(bus, clock);
@@ -94,6 +94,11 @@ void machine::video_bios_call(hw::registers& regs) { video_bios(regs, vga, optio
 
 void machine::console_write(const char* text, std::size_t length) { console_(text, length); }
 
+void machine::attend() {
+    run_due_events();
+    deliver_interrupts();
+}
+
 uint64_t machine::next_event_ns() const {
     uint64_t next = std::min({timer.next_end_ns, next_vsync_start_ns_, next_vsync_end_ns_});
     if (!keys_.empty()) next = std::min(next, keys_.begin()->first);
@@ -106,7 +111,7 @@ void machine::run_due_events() {
     for (;;) {
         const uint64_t t = next_event_ns();
         if (t > clock.now_ns || t >= power_off_ns_) {
-            clock.next_event_ns = t < power_off_ns_ ? t : UINT64_MAX;
+            clock.attention_ns = t < power_off_ns_ ? t : UINT64_MAX;
             return;
         }
         if (t == timer.next_end_ns) {

@@ -70,8 +70,8 @@ public:
     // What the processor does, each charged by the bus profile: port I/O
     // and the video window at A000h (offsets wrap at 65536). The access
     // itself is a table look-up and a call; the clock is then advanced by
-    // adding, and only an event that has come due or a waiting interrupt
-    // request takes more.
+    // adding, and only an event that has come due or an interrupt request
+    // takes more (virtual_clock::attention_ns).
     uint8_t port_in(uint16_t port) {
         const uint8_t value = bus.in(port);
         pass(options_.bus.port_ns);
@@ -141,12 +141,12 @@ private:
     [[noreturn, gnu::noinline, gnu::cold]] static void power_off();
     void pass(uint32_t cost_ns) {
         clock.now_ns += cost_ns;
-        if (clock.now_ns >= clock.next_event_ns) run_due_events();
-        if (cpu.interrupt_flag && pic.requested()) deliver_interrupts();
+        if (clock.now_ns >= clock.attention_ns) attend();
     }
+    void attend();
     uint64_t next_event_ns() const;
     // Runs every event due by now, in time order, then sets the clock's
-    // next_event_ns to the next one.
+    // attention to the next one.
     void run_due_events();
     void deliver_interrupts();
     void dispatch(uint8_t number);

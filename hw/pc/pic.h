@@ -33,8 +33,9 @@ struct interrupt_controller {
     bool single = false;      // ICW1 bit 1: no cascade, so no ICW3
     bool needs_icw4 = false;  // ICW1 bit 0
 
-    // Registers ports 20h and 21h.
-    void map_ports(port_bus& bus);
+    // Registers ports 20h and 21h. A request, and a command or a mask that
+    // may let one through, asks `clock` for the machine's attention.
+    void map_ports(port_bus& bus, virtual_clock& clock);
 
     // A rising edge on input `irq` (0..7).
     void raise(int irq);
@@ -42,8 +43,6 @@ struct interrupt_controller {
     // True when an unmasked request outranks every interrupt in service, so
     // the processor would be interrupted (if its interrupt flag allows).
     bool pending() const;
-    // An unmasked request is waiting (what pending() looks at first).
-    bool requested() const { return (irr & ~imr) != 0; }
 
     // The processor's acknowledge cycle for the request pending() saw:
     // moves it from IRR to ISR and returns its interrupt vector number.
@@ -56,6 +55,10 @@ struct interrupt_controller {
 private:
     static uint8_t read_port(void* device, uint16_t port);
     static void write_port(void* device, uint16_t port, uint8_t value);
+    void ask_attention() {
+        if (clock_) clock_->interrupt_request();
+    }
+    virtual_clock* clock_ = nullptr;
 };
 
 }  // namespace pc

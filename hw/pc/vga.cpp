@@ -21,11 +21,11 @@ constexpr unsigned fetches_per_row = picture::width / 4;
 // pixels in order.
 constexpr bool little_endian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
-// Bit p of a nibble becomes FFh in plane p.
-constexpr uint32_t expand_nibble(uint8_t nibble) {
-    return (nibble & 1 ? 0x000000FFu : 0u) | (nibble & 2 ? 0x0000FF00u : 0u) | (nibble & 4 ? 0x00FF0000u : 0u) |
-           (nibble & 8 ? 0xFF000000u : 0u);
-}
+// Bit p of a nibble becomes FFh in plane p: the multiplication puts bit p
+// at bit 8p (the four shifted copies do not overlap), the mask keeps those
+// bits, and times FFh fills their bytes.
+constexpr uint32_t expand_nibble(uint8_t nibble) { return ((nibble & 0x0Fu) * 0x00204081u & 0x01010101u) * 0xFFu; }
+static_assert(expand_nibble(0x1) == 0x000000FFu && expand_nibble(0xA) == 0xFF00FF00u && expand_nibble(0xF) == ~0u);
 
 // The same byte in all four planes.
 constexpr uint32_t replicate(uint8_t byte) { return byte * 0x01010101u; }
