@@ -34,6 +34,44 @@ constexpr uint8_t rotate_right(uint8_t value, unsigned count) {
     return count == 0 ? value : static_cast<uint8_t>(value >> count | value << (8 - count));
 }
 
+// The function (AND, OR, XOR with the latches) and the bit mask, applied
+// to the four plane bytes a write brings.
+uint32_t with_latches(uint32_t source, uint32_t mask, uint32_t latch, const vga_graphics& gc) {
+    switch (gc.function()) {
+    case 1: source &= latch; break;
+    case 2: source |= latch; break;
+    case 3: source ^= latch; break;
+    default: break;
+    }
+    return (source & mask) | (latch & ~mask);
+}
+
+// The four plane bytes a CPU write of `data` produces in write modes 0-3
+// (rotate, set/reset, function, bit mask; Map Mask not yet applied).
+uint32_t write_planes(uint32_t latch, uint8_t data, const vga_graphics& gc) {
+    switch (gc.write_mode()) {
+    case 0: {
+        const uint32_t rotated = replicate(rotate_right(data, gc.rotate_count()));
+        const uint32_t source = (rotated & ~gc.enable_set_reset32) | (gc.set_reset32 & gc.enable_set_reset32);
+        return with_latches(source, gc.bit_mask32, latch, gc);
+    }
+    case 1: return latch;
+    case 2: return with_latches(expand_nibble(data & 0x0F), gc.bit_mask32, latch, gc);
+    default:
+        return with_latches(gc.set_reset32, gc.bit_mask32 & replicate(rotate_right(data, gc.rotate_count())), latch,
+                            gc);
+    }
+}
+
+// The byte a CPU read returns from freshly loaded latches: read mode 0 gives
+// `plane`'s byte, read mode 1 the colour compare.
+uint8_t read_result(uint32_t latch, uint8_t plane, const vga_graphics& gc) {
+    if (gc.read_mode() == 0) return static_cast<uint8_t>(latch >> (8 * plane));
+    const uint32_t differ = (latch ^ gc.colour_compare32) & gc.colour_dont_care32;
+    const uint32_t folded = differ | differ >> 16;
+    return static_cast<uint8_t>(~(folded | folded >> 8));
+}
+
 // The CRTC's mapping from address counter to plane address, decoded once:
 // rotate left by 0 (byte), 1 (word) or 2 (double word), the bits rotated
 // out coming back at the bottom (word mode: MA13 or MA15), then bits 13
@@ -95,6 +133,7 @@ void vga_sequencer::set(uint8_t register_index, uint8_t value) {
     if (register_index >= seq_reg::count) return;
     reg[register_index] = value;
     if (register_index == seq_reg::map_mask) map_mask32 = expand_nibble(map_mask());
+    if (register_index == seq_reg::memory_mode) planar_writes = !chain4() && !odd_even_writes();
 }
 
 void vga_graphics::set(uint8_t register_index, uint8_t value) {
@@ -108,37 +147,8 @@ void vga_graphics::set(uint8_t register_index, uint8_t value) {
     case gc_reg::bit_mask: bit_mask32 = replicate(value); break;
     default: break;
     }
-}
-
-uint32_t vga_write_planes(uint32_t latch, uint8_t data, const vga_graphics& gc) {
-    uint32_t source;
-    uint32_t mask = gc.bit_mask32;
-    switch (gc.write_mode()) {
-    case 0:
-        source = replicate(rotate_right(data, gc.rotate_count()));
-        source = (source & ~gc.enable_set_reset32) | (gc.set_reset32 & gc.enable_set_reset32);
-        break;
-    case 1: return latch;
-    case 2: source = expand_nibble(data & 0x0F); break;
-    default:
-        source = gc.set_reset32;
-        mask &= replicate(rotate_right(data, gc.rotate_count()));
-        break;
-    }
-    switch (gc.function()) {
-    case 1: source &= latch; break;
-    case 2: source |= latch; break;
-    case 3: source ^= latch; break;
-    default: break;
-    }
-    return (source & mask) | (latch & ~mask);
-}
-
-uint8_t vga_read_result(uint32_t latch, uint8_t plane, const vga_graphics& gc) {
-    if (gc.read_mode() == 0) return static_cast<uint8_t>(latch >> (8 * plane));
-    const uint32_t differ = (latch ^ gc.colour_compare32) & gc.colour_dont_care32;
-    const uint32_t folded = differ | differ >> 16;
-    return static_cast<uint8_t>(~(folded | folded >> 8));
+    byte_to_all_planes = write_mode() == 0 && rotate_count() == 0 && enable_set_reset32 == 0;
+    window = memory_map() <= 1;
 }
 
 void vga_crtc::set(uint8_t register_index, uint8_t value) {
@@ -310,7 +320,7 @@ uint8_t vga::read_input_status_1(void* device, uint16_t port) {
 }
 
 uint8_t vga::read_memory(uint16_t offset) {
-    if (!window_decoded()) return 0xFF;
+    if (!graphics.window) return 0xFF;
     uint16_t address = offset;
     uint8_t plane = graphics.read_map();
     if (sequencer.chain4()) {
@@ -321,11 +331,17 @@ uint8_t vga::read_memory(uint16_t offset) {
         address = offset & 0xFFFE;
     }
     latch = memory[address];
-    return vga_read_result(latch, plane, graphics);
+    return read_result(latch, plane, graphics);
 }
 
 void vga::write_memory(uint16_t offset, uint8_t value) {
-    if (!window_decoded()) return;
+    // The program's case alone first: the window decoded, neither Chain 4
+    // nor odd/even, write mode 0 with the byte going to all planes.
+    if (graphics.window && sequencer.planar_writes && graphics.byte_to_all_planes) {
+        store(offset, sequencer.map_mask32, with_latches(replicate(value), graphics.bit_mask32, latch, graphics));
+        return;
+    }
+    if (!graphics.window) return;
     uint16_t address = offset;
     uint32_t enabled = sequencer.map_mask32;
     if (sequencer.chain4()) {
@@ -335,9 +351,7 @@ void vga::write_memory(uint16_t offset, uint8_t value) {
         enabled &= expand_nibble(offset & 0x01 ? 0x0A : 0x05);
         address = offset & 0xFFFE;
     }
-    uint32_t& cell = memory[address];
-    cell = (cell & ~enabled) | (vga_write_planes(latch, value, graphics) & enabled);
-    written_[address >> block_shift] = 1;
+    store(address, enabled, write_planes(latch, value, graphics));
 }
 
 void vga::vertical_sync(picture& out) {

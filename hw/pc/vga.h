@@ -73,7 +73,8 @@ struct vga_timing {
 struct vga_sequencer {
     uint8_t index = 0;
     uint8_t reg[seq_reg::count] = {};
-    uint32_t map_mask32 = 0;  // the Map Mask, plane p in bits 8p..8p+7
+    uint32_t map_mask32 = 0;     // the Map Mask, plane p in bits 8p..8p+7
+    bool planar_writes = false;  // neither Chain 4 nor odd/even: offset = plane address
 
     uint8_t map_mask() const { return reg[seq_reg::map_mask] & 0x0F; }
     // The indexed register as the data port reads it (0 past the end).
@@ -96,6 +97,10 @@ struct vga_graphics {
     uint32_t colour_compare32 = 0;
     uint32_t colour_dont_care32 = 0;
     uint32_t bit_mask32 = 0;
+    // Write mode 0 with no rotation and no set/reset: a CPU byte goes to
+    // all four planes as it is (the program's case, taken first).
+    bool byte_to_all_planes = false;
+    bool window = false;  // the memory map decodes the CPU's window at A000h
 
     uint8_t get() const { return index < gc_reg::count ? reg[index] : 0; }
     uint8_t write_mode() const { return reg[gc_reg::mode] & 0x03; }
@@ -107,13 +112,6 @@ struct vga_graphics {
     uint8_t memory_map() const { return (reg[gc_reg::miscellaneous] >> 2) & 0x03; }
     void set(uint8_t register_index, uint8_t value);
 };
-
-// The four plane bytes a CPU write of `data` produces in write modes 0-3
-// (rotate, set/reset, function, bit mask; Map Mask not yet applied).
-uint32_t vga_write_planes(uint32_t latch, uint8_t data, const vga_graphics& gc);
-// The byte a CPU read returns from freshly loaded latches: read mode 0 gives
-// `plane`'s byte, read mode 1 the colour compare.
-uint8_t vga_read_result(uint32_t latch, uint8_t plane, const vga_graphics& gc);
 
 // CRT Controller, index 3D4h, data 3D5h (3B4h/3B5h in the monochrome decode).
 struct vga_crtc {
@@ -255,7 +253,12 @@ private:
     };
 
     bool crtc_decoded(uint16_t port) const;
-    bool window_decoded() const { return graphics.memory_map() <= 1; }
+    // A CPU write's planes into plane address `address`, those `enabled` only.
+    void store(uint16_t address, uint32_t enabled, uint32_t planes) {
+        uint32_t& cell = memory[address];
+        cell = (cell & ~enabled) | (planes & enabled);
+        written_[address >> block_shift] = 1;
+    }
     scan_registers current_scan_registers() const;
     void scan_out(picture& out);
     void fetch_consecutive(uint16_t first, unsigned count, uint8_t* pixels);
