@@ -13,12 +13,12 @@ void lost_write(void*, uint16_t, uint8_t) {}
 
 }  // namespace
 
-port_bus::port_bus() : handlers_{{floating_read, lost_write, nullptr}}, owner_(new uint8_t[65536]()) {}
+port_bus::port_bus() : handlers_{{floating_read, lost_write, nullptr}} {}
 
 void port_bus::map(uint16_t first, uint16_t last, void* device, reader read, writer write) {
-    if (handlers_.size() > max_mappings) throw std::length_error("port_bus: too many mappings");
-    handlers_.push_back({read ? read : floating_read, write ? write : lost_write, device});
-    const uint8_t index = static_cast<uint8_t>(handlers_.size() - 1);
+    if (mapped_ > max_mappings) throw std::length_error("port_bus: too many mappings");
+    const uint8_t index = static_cast<uint8_t>(mapped_++);
+    handlers_[index] = {read ? read : floating_read, write ? write : lost_write, device};
     for (uint32_t port = first; port <= last; ++port) owner_[port] = index;
 }
 

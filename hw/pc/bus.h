@@ -4,9 +4,8 @@
 #ifndef PC_BUS_H
 #define PC_BUS_H
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 namespace pc {
 
@@ -80,8 +79,10 @@ private:
         writer write;
         void* device;
     };
-    std::vector<handler> handlers_;
-    std::unique_ptr<uint8_t[]> owner_;  // per port: index into handlers_, 0 = unmapped
+    // Kept in the bus itself, so that an access reads no pointer first.
+    handler handlers_[max_mappings + 1];
+    std::size_t mapped_ = 1;     // handlers in use; handler 0 is the unmapped port's
+    uint8_t owner_[65536] = {};  // per port: index into handlers_, 0 = unmapped
 };
 
 }  // namespace pc

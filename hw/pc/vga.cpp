@@ -116,17 +116,19 @@ uint64_t vga_timing::vsync_end_ns(uint64_t frame) {
     return line_start_ns(frame * lines_per_frame + vsync_last_line + 1);
 }
 
-bool vga_timing::in_vertical_retrace(uint64_t t_ns) {
-    const uint64_t line = line_at(t_ns) % lines_per_frame;
-    return line >= vsync_first_line && line <= vsync_last_line;
-}
-
-bool vga_timing::display_disabled(uint64_t t_ns) {
+vga_timing::status_line vga_timing::status_at(uint64_t t_ns) {
     const uint64_t line = line_at(t_ns);
-    if (line % lines_per_frame >= displayed_lines) return true;
-    const uint64_t start = line_start_ns(line);
-    const uint64_t length = line_start_ns(line + 1) - start;
-    return (t_ns - start) * character_clocks_per_line >= length * displayed_character_clocks;
+    const uint64_t in_frame = line % lines_per_frame;
+    status_line s;
+    s.start_ns = line_start_ns(line);
+    s.end_ns = line_start_ns(line + 1);
+    s.retrace_bit = in_frame >= vsync_first_line && in_frame <= vsync_last_line ? 0x08 : 0x00;
+    // Disabled once (t - start) * 100 >= length * 80, in whole nanoseconds.
+    const uint64_t displayed_ns =
+        ((s.end_ns - s.start_ns) * displayed_character_clocks + character_clocks_per_line - 1) /
+        character_clocks_per_line;
+    s.disabled_from_ns = in_frame >= displayed_lines ? s.start_ns : s.start_ns + displayed_ns;
+    return s;
 }
 
 void vga_sequencer::set(uint8_t register_index, uint8_t value) {
@@ -315,8 +317,9 @@ uint8_t vga::read_input_status_1(void* device, uint16_t port) {
     if (!card.crtc_decoded(port)) return 0xFF;
     card.attribute.data_next = false;
     const uint64_t now_ns = card.clock_->now_ns;
-    return static_cast<uint8_t>((vga_timing::in_vertical_retrace(now_ns) ? 0x08 : 0x00) |
-                                (vga_timing::display_disabled(now_ns) ? 0x01 : 0x00));
+    vga_timing::status_line& line = card.status_line_;
+    if (now_ns < line.start_ns || now_ns >= line.end_ns) line = vga_timing::status_at(now_ns);
+    return line.at(now_ns);
 }
 
 uint8_t vga::read_memory(uint16_t offset) {

@@ -62,11 +62,18 @@ struct vga_timing {
     static uint64_t vsync_start_ns(uint64_t frame);
     // End of that vertical sync (start of line 414).
     static uint64_t vsync_end_ns(uint64_t frame);
-    // Input Status 1 bit 3 at time t.
-    static bool in_vertical_retrace(uint64_t t_ns);
-    // Input Status 1 bit 0 at time t: outside the 400 displayed lines, or in
-    // the last 20 of the 100 character clocks of a line (80 are displayed).
-    static bool display_disabled(uint64_t t_ns);
+    // Input Status 1 through one scan line [start_ns, end_ns): bit 3 while
+    // the line is in vertical sync, bit 0 (display disabled) from
+    // disabled_from_ns on: the whole line outside the 400 displayed ones,
+    // else the last 20 of its 100 character clocks (80 are displayed).
+    struct status_line {
+        uint64_t start_ns = 1, end_ns = 0;  // as made: holds no time
+        uint64_t disabled_from_ns = 0;
+        uint8_t retrace_bit = 0;
+        uint8_t at(uint64_t t_ns) const { return retrace_bit | (t_ns >= disabled_from_ns ? 0x01 : 0x00); }
+    };
+    // The line that is being scanned at time t.
+    static status_line status_at(uint64_t t_ns);
 };
 
 // Sequencer, index 3C4h, data 3C5h.
@@ -268,6 +275,7 @@ private:
     scan_registers kept_registers_ = {};  // what the last vertical_sync_kept() scanned out with
     bool kept_valid_ = false;             // false: the next vertical_sync_kept() scans out in full
     const virtual_clock* clock_ = nullptr;
+    vga_timing::status_line status_line_;  // the line Input Status 1 was read in last
 };
 
 }  // namespace pc

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include "hw/pc/bios.h"
@@ -386,6 +387,12 @@ TEST_F(vga_test, InputStatusFollowsTheTimingAtExactTimes) {
     for (const status_case& c : status_cases) {
         clock.now_ns = c.t_ns;
         EXPECT_EQ(bus.in(status_port), c.expected) << "at " << c.t_ns << " ns";
+    }
+    // The card keeps the line it was read in last: time going back and
+    // forth must still read each line afresh.
+    for (auto c = std::rbegin(status_cases); c != std::rend(status_cases); ++c) {
+        clock.now_ns = c->t_ns;
+        EXPECT_EQ(bus.in(status_port), c->expected) << "back at " << c->t_ns << " ns";
     }
 }
 
