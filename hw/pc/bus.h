@@ -45,6 +45,9 @@ class port_bus {
 public:
     using reader = uint8_t (*)(void* device, uint16_t port);
     using writer = void (*)(void* device, uint16_t port, uint8_t value);
+    // A word out to the first port of a mapping that also holds the next
+    // port, in one call (an index and data register pair).
+    using word_writer = void (*)(void* device, uint16_t port, uint16_t value);
 
     // At most this many mappings (handler 0 is the unmapped port's).
     static constexpr std::size_t max_mappings = 255;
@@ -52,9 +55,9 @@ public:
     port_bus();
 
     // Maps ports first..last to `device`'s reader and writer; a null reader
-    // or writer leaves that direction unmapped. Throws std::length_error
-    // past max_mappings.
-    void map(uint16_t first, uint16_t last, void* device, reader read, writer write);
+    // or writer leaves that direction unmapped. A word writer must do what
+    // the two byte writes do. Throws std::length_error past max_mappings.
+    void map(uint16_t first, uint16_t last, void* device, reader read, writer write, word_writer write_word = nullptr);
 
     uint8_t in(uint16_t port) const {
         const handler& h = handlers_[owner_[port]];
@@ -67,8 +70,15 @@ public:
     }
 
     // A word out writes the low byte to the port and the high byte to the
-    // next port, as `out dx, ax` does on an 8-bit device.
+    // next port, as `out dx, ax` does on an 8-bit device: in one call where
+    // one mapping holds both ports and writes words.
     void out_word(uint16_t port, uint16_t value) const {
+        const uint8_t index = owner_[port];
+        const handler& h = handlers_[index];
+        if (h.write_word && owner_[static_cast<uint16_t>(port + 1)] == index) {
+            h.write_word(h.device, port, value);
+            return;
+        }
         out(port, static_cast<uint8_t>(value));
         out(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
     }
@@ -77,6 +87,7 @@ private:
     struct handler {
         reader read;
         writer write;
+        word_writer write_word;  // or null
         void* device;
     };
     // Kept in the bus itself, so that an access reads no pointer first.

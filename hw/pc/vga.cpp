@@ -34,6 +34,26 @@ constexpr uint8_t rotate_right(uint8_t value, unsigned count) {
     return count == 0 ? value : static_cast<uint8_t>(value >> count | value << (8 - count));
 }
 
+// An index register (even port) and its data register (odd port).
+template <typename Block>
+uint8_t read_pair(const Block& block, uint16_t port) {
+    return port & 1 ? block.get() : block.index;
+}
+template <typename Block>
+void write_pair(Block& block, uint16_t port, uint8_t value) {
+    if (port & 1)
+        block.set(block.index, value);
+    else
+        block.index = value;
+}
+// A word out to the index port: the index, then the data.
+template <typename Block>
+void write_pair_word(Block& block, uint16_t value) {
+    const uint8_t index = static_cast<uint8_t>(value);
+    block.index = index;
+    block.set(index, static_cast<uint8_t>(value >> 8));
+}
+
 // The function (AND, OR, XOR with the latches) and the bit mask, applied
 // to the four plane bytes a write brings.
 uint32_t with_latches(uint32_t source, uint32_t mask, uint32_t latch, const vga_graphics& gc) {
@@ -131,26 +151,33 @@ vga_timing::status_line vga_timing::status_at(uint64_t t_ns) {
     return s;
 }
 
+// The derived state comes from `value`, not from reg[] read back just
+// after the store: that read would wait for the store's address.
 void vga_sequencer::set(uint8_t register_index, uint8_t value) {
     if (register_index >= seq_reg::count) return;
     reg[register_index] = value;
-    if (register_index == seq_reg::map_mask) map_mask32 = expand_nibble(map_mask());
-    if (register_index == seq_reg::memory_mode) planar_writes = !chain4() && !odd_even_writes();
+    if (register_index == seq_reg::map_mask) {
+        map_mask32 = expand_nibble(value);
+    } else if (register_index == seq_reg::memory_mode) {
+        planar_writes = (value & 0x0C) == 0x04;  // Chain 4 off, odd/even disabled
+    }
 }
 
 void vga_graphics::set(uint8_t register_index, uint8_t value) {
     if (register_index >= gc_reg::count) return;
     reg[register_index] = value;
     switch (register_index) {
-    case gc_reg::set_reset: set_reset32 = expand_nibble(value & 0x0F); break;
-    case gc_reg::enable_set_reset: enable_set_reset32 = expand_nibble(value & 0x0F); break;
-    case gc_reg::colour_compare: colour_compare32 = expand_nibble(value & 0x0F); break;
-    case gc_reg::colour_dont_care: colour_dont_care32 = expand_nibble(value & 0x0F); break;
+    case gc_reg::set_reset: set_reset32 = expand_nibble(value); break;
+    case gc_reg::enable_set_reset: enable_set_reset32 = expand_nibble(value); break;
+    case gc_reg::colour_compare: colour_compare32 = expand_nibble(value); break;
+    case gc_reg::colour_dont_care: colour_dont_care32 = expand_nibble(value); break;
     case gc_reg::bit_mask: bit_mask32 = replicate(value); break;
+    case gc_reg::miscellaneous: window = (value & 0x0C) <= 0x04; break;  // memory map 0 or 1
     default: break;
     }
-    byte_to_all_planes = write_mode() == 0 && rotate_count() == 0 && enable_set_reset32 == 0;
-    window = memory_map() <= 1;
+    if (register_index == gc_reg::enable_set_reset || register_index == gc_reg::data_rotate ||
+        register_index == gc_reg::mode)
+        byte_to_all_planes = write_mode() == 0 && rotate_count() == 0 && enable_set_reset32 == 0;
 }
 
 void vga_crtc::set(uint8_t register_index, uint8_t value) {
@@ -220,67 +247,63 @@ void vga_dac::write_data(uint8_t value) {
 vga::vga() : memory(plane_size, 0) {}
 
 // Every port the VGA answers, with its reader and writer (null: the port
-// reads FFh, or takes no writes). The CRTC and Input Status 1 answer at
-// 3Bxh or 3Dxh as Misc Output bit 0 selects; elsewhere they float.
+// reads FFh, or takes no writes). An index register and its data register
+// are one mapping, which takes a word out as index and data at once. The
+// CRTC and Input Status 1 answer at 3Bxh or 3Dxh as Misc Output bit 0
+// selects; elsewhere they float.
 // clang-format off
 const vga::port_handler vga::port_handlers_[] = {
-    {vga_port::attribute_index,
+    {vga_port::attribute_index, vga_port::attribute_index,
      [](void* d, uint16_t) { return of(d).attribute.index; },
-     [](void* d, uint16_t, uint8_t v) { of(d).attribute.write(v); }},
-    {vga_port::attribute_read,
-     [](void* d, uint16_t) { return of(d).attribute.read_data(); }, nullptr},
-    {vga_port::misc_output_write,
-     nullptr, [](void* d, uint16_t, uint8_t v) { of(d).misc_output = v; }},
-    {vga_port::sequencer_index,
-     [](void* d, uint16_t) { return of(d).sequencer.index; },
-     [](void* d, uint16_t, uint8_t v) { of(d).sequencer.index = v; }},
-    {vga_port::sequencer_data,
-     [](void* d, uint16_t) { return of(d).sequencer.get(); },
-     [](void* d, uint16_t, uint8_t v) { of(d).sequencer.set(of(d).sequencer.index, v); }},
-    {vga_port::dac_pel_mask,
+     [](void* d, uint16_t, uint8_t v) { of(d).attribute.write(v); }, nullptr},
+    {vga_port::attribute_read, vga_port::attribute_read,
+     [](void* d, uint16_t) { return of(d).attribute.read_data(); }, nullptr, nullptr},
+    {vga_port::misc_output_write, vga_port::misc_output_write,
+     nullptr, [](void* d, uint16_t, uint8_t v) { of(d).misc_output = v; }, nullptr},
+    {vga_port::sequencer_index, vga_port::sequencer_data,
+     [](void* d, uint16_t p) { return read_pair(of(d).sequencer, p); },
+     [](void* d, uint16_t p, uint8_t v) { write_pair(of(d).sequencer, p, v); },
+     [](void* d, uint16_t, uint16_t v) { write_pair_word(of(d).sequencer, v); }},
+    {vga_port::dac_pel_mask, vga_port::dac_pel_mask,
      [](void* d, uint16_t) { return of(d).dac.pel_mask; },
-     [](void* d, uint16_t, uint8_t v) { of(d).dac.pel_mask = v; }},
-    {vga_port::dac_read_index,
+     [](void* d, uint16_t, uint8_t v) { of(d).dac.pel_mask = v; }, nullptr},
+    {vga_port::dac_read_index, vga_port::dac_read_index,
      [](void* d, uint16_t) -> uint8_t { return of(d).dac.reading ? 0x03 : 0x00; },
-     [](void* d, uint16_t, uint8_t v) { of(d).dac.set_read_index(v); }},
-    {vga_port::dac_write_index,
+     [](void* d, uint16_t, uint8_t v) { of(d).dac.set_read_index(v); }, nullptr},
+    {vga_port::dac_write_index, vga_port::dac_write_index,
      [](void* d, uint16_t) { return of(d).dac.write_index; },
-     [](void* d, uint16_t, uint8_t v) { of(d).dac.set_write_index(v); }},
-    {vga_port::dac_data,
+     [](void* d, uint16_t, uint8_t v) { of(d).dac.set_write_index(v); }, nullptr},
+    {vga_port::dac_data, vga_port::dac_data,
      [](void* d, uint16_t) { return of(d).dac.read_data(); },
-     [](void* d, uint16_t, uint8_t v) { of(d).dac.write_data(v); }},
-    {vga_port::misc_output_read,
-     [](void* d, uint16_t) { return of(d).misc_output; }, nullptr},
-    {vga_port::graphics_index,
-     [](void* d, uint16_t) { return of(d).graphics.index; },
-     [](void* d, uint16_t, uint8_t v) { of(d).graphics.index = v; }},
-    {vga_port::graphics_data,
-     [](void* d, uint16_t) { return of(d).graphics.get(); },
-     [](void* d, uint16_t, uint8_t v) { of(d).graphics.set(of(d).graphics.index, v); }},
-    {vga_port::crtc_index, read_crtc_index, write_crtc_index},
-    {vga_port::crtc_index_mono, read_crtc_index, write_crtc_index},
-    {vga_port::crtc_data, read_crtc_data, write_crtc_data},
-    {vga_port::crtc_data_mono, read_crtc_data, write_crtc_data},
-    {vga_port::input_status_1, read_input_status_1, nullptr},
-    {vga_port::input_status_1_mono, read_input_status_1, nullptr},
+     [](void* d, uint16_t, uint8_t v) { of(d).dac.write_data(v); }, nullptr},
+    {vga_port::misc_output_read, vga_port::misc_output_read,
+     [](void* d, uint16_t) { return of(d).misc_output; }, nullptr, nullptr},
+    {vga_port::graphics_index, vga_port::graphics_data,
+     [](void* d, uint16_t p) { return read_pair(of(d).graphics, p); },
+     [](void* d, uint16_t p, uint8_t v) { write_pair(of(d).graphics, p, v); },
+     [](void* d, uint16_t, uint16_t v) { write_pair_word(of(d).graphics, v); }},
+    {vga_port::crtc_index, vga_port::crtc_data, read_crtc, write_crtc, write_crtc_word},
+    {vga_port::crtc_index_mono, vga_port::crtc_data_mono, read_crtc, write_crtc, write_crtc_word},
+    {vga_port::input_status_1, vga_port::input_status_1, read_input_status_1, nullptr, nullptr},
+    {vga_port::input_status_1_mono, vga_port::input_status_1_mono, read_input_status_1, nullptr, nullptr},
 };
 // clang-format on
 
 void vga::map_ports(port_bus& bus, const virtual_clock& clock) {
     clock_ = &clock;
-    for (const port_handler& p : port_handlers_) bus.map(p.port, p.port, this, p.read, p.write);
+    for (const port_handler& p : port_handlers_) bus.map(p.first, p.last, this, p.read, p.write, p.write_word);
 }
 
 uint8_t vga::read_port(uint16_t port) {
     for (const port_handler& p : port_handlers_) {
-        if (p.port == port) return p.read ? p.read(this, port) : 0xFF;
+        if (p.first <= port && port <= p.last) return p.read ? p.read(this, port) : 0xFF;
     }
     return 0xFF;
 }
 
 void vga::write_port(uint16_t port, uint8_t value) {
     for (const port_handler& p : port_handlers_) {
-        if (p.port == port && p.write) p.write(this, port, value);
+        if (p.first <= port && port <= p.last && p.write) p.write(this, port, value);
     }
 }
 
@@ -289,25 +312,19 @@ bool vga::crtc_decoded(uint16_t port) const {
     return (port & 0xFFF0) == 0x3D0 ? colour_decode : !colour_decode;
 }
 
-uint8_t vga::read_crtc_index(void* device, uint16_t port) {
-    const vga& card = of(device);
-    return card.crtc_decoded(port) ? card.crtc.index : 0xFF;
-}
-
-void vga::write_crtc_index(void* device, uint16_t port, uint8_t value) {
+uint8_t vga::read_crtc(void* device, uint16_t port) {
     vga& card = of(device);
-    if (card.crtc_decoded(port)) card.crtc.index = value;
+    return card.crtc_decoded(port) ? read_pair(card.crtc, port) : 0xFF;
 }
 
-uint8_t vga::read_crtc_data(void* device, uint16_t port) {
-    const vga& card = of(device);
-    if (!card.crtc_decoded(port)) return 0xFF;
-    return card.crtc.index < crtc_reg::count ? card.crtc.reg[card.crtc.index] : 0;
-}
-
-void vga::write_crtc_data(void* device, uint16_t port, uint8_t value) {
+void vga::write_crtc(void* device, uint16_t port, uint8_t value) {
     vga& card = of(device);
-    if (card.crtc_decoded(port)) card.crtc.set(card.crtc.index, value);
+    if (card.crtc_decoded(port)) write_pair(card.crtc, port, value);
+}
+
+void vga::write_crtc_word(void* device, uint16_t port, uint16_t value) {
+    vga& card = of(device);
+    if (card.crtc_decoded(port)) write_pair_word(card.crtc, value);
 }
 
 // Bit 3 vertical retrace, bit 0 display disabled; the read puts the

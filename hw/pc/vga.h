@@ -125,6 +125,7 @@ struct vga_crtc {
     uint8_t index = 0;
     uint8_t reg[crtc_reg::count] = {};
 
+    uint8_t get() const { return index < crtc_reg::count ? reg[index] : 0; }
     uint16_t start_address() const {
         return static_cast<uint16_t>(reg[crtc_reg::start_address_high] << 8 | reg[crtc_reg::start_address_low]);
     }
@@ -234,16 +235,16 @@ struct vga {
 
 private:
     struct port_handler {
-        uint16_t port;
+        uint16_t first, last;
         port_bus::reader read;
         port_bus::writer write;
+        port_bus::word_writer write_word;
     };
     static const port_handler port_handlers_[];
     static vga& of(void* device) { return *static_cast<vga*>(device); }
-    static uint8_t read_crtc_index(void* device, uint16_t port);
-    static void write_crtc_index(void* device, uint16_t port, uint8_t value);
-    static uint8_t read_crtc_data(void* device, uint16_t port);
-    static void write_crtc_data(void* device, uint16_t port, uint8_t value);
+    static uint8_t read_crtc(void* device, uint16_t port);
+    static void write_crtc(void* device, uint16_t port, uint8_t value);
+    static void write_crtc_word(void* device, uint16_t port, uint16_t value);
     static uint8_t read_input_status_1(void* device, uint16_t port);
 
     // Video memory in blocks of 256 plane addresses, for telling whether a
