@@ -54,18 +54,6 @@ void write_pair_word(Block& block, uint16_t value) {
     block.set(index, static_cast<uint8_t>(value >> 8));
 }
 
-// The function (AND, OR, XOR with the latches) and the bit mask, applied
-// to the four plane bytes a write brings.
-uint32_t with_latches(uint32_t source, uint32_t mask, uint32_t latch, const vga_graphics& gc) {
-    switch (gc.function()) {
-    case 1: source &= latch; break;
-    case 2: source |= latch; break;
-    case 3: source ^= latch; break;
-    default: break;
-    }
-    return (source & mask) | (latch & ~mask);
-}
-
 // The four plane bytes a CPU write of `data` produces in write modes 0-3
 // (rotate, set/reset, function, bit mask; Map Mask not yet applied).
 uint32_t write_planes(uint32_t latch, uint8_t data, const vga_graphics& gc) {
@@ -73,13 +61,12 @@ uint32_t write_planes(uint32_t latch, uint8_t data, const vga_graphics& gc) {
     case 0: {
         const uint32_t rotated = replicate(rotate_right(data, gc.rotate_count()));
         const uint32_t source = (rotated & ~gc.enable_set_reset32) | (gc.set_reset32 & gc.enable_set_reset32);
-        return with_latches(source, gc.bit_mask32, latch, gc);
+        return gc.with_latches(source, gc.bit_mask32, latch);
     }
     case 1: return latch;
-    case 2: return with_latches(expand_nibble(data & 0x0F), gc.bit_mask32, latch, gc);
+    case 2: return gc.with_latches(expand_nibble(data & 0x0F), gc.bit_mask32, latch);
     default:
-        return with_latches(gc.set_reset32, gc.bit_mask32 & replicate(rotate_right(data, gc.rotate_count())), latch,
-                            gc);
+        return gc.with_latches(gc.set_reset32, gc.bit_mask32 & replicate(rotate_right(data, gc.rotate_count())), latch);
     }
 }
 
@@ -172,12 +159,20 @@ void vga_graphics::set(uint8_t register_index, uint8_t value) {
     case gc_reg::colour_compare: colour_compare32 = expand_nibble(value); break;
     case gc_reg::colour_dont_care: colour_dont_care32 = expand_nibble(value); break;
     case gc_reg::bit_mask: bit_mask32 = replicate(value); break;
+    case gc_reg::read_map_select: read_shift = static_cast<uint8_t>(8 * (value & 0x03)); break;
     case gc_reg::miscellaneous: window = (value & 0x0C) <= 0x04; break;  // memory map 0 or 1
     default: break;
     }
-    if (register_index == gc_reg::enable_set_reset || register_index == gc_reg::data_rotate ||
-        register_index == gc_reg::mode)
-        byte_to_all_planes = write_mode() == 0 && rotate_count() == 0 && enable_set_reset32 == 0;
+    switch (register_index) {
+    case gc_reg::enable_set_reset:
+    case gc_reg::data_rotate:
+    case gc_reg::mode:
+    case gc_reg::miscellaneous:
+        plain_writes = window && write_mode() == 0 && rotate_count() == 0 && enable_set_reset32 == 0;
+        plain_reads = window && read_mode() == 0 && !odd_even_reads();
+        break;
+    default: break;
+    }
 }
 
 void vga_crtc::set(uint8_t register_index, uint8_t value) {
@@ -339,7 +334,7 @@ uint8_t vga::read_input_status_1(void* device, uint16_t port) {
     return line.at(now_ns);
 }
 
-uint8_t vga::read_memory(uint16_t offset) {
+uint8_t vga::read_memory_in_general(uint16_t offset) {
     if (!graphics.window) return 0xFF;
     uint16_t address = offset;
     uint8_t plane = graphics.read_map();
@@ -354,13 +349,7 @@ uint8_t vga::read_memory(uint16_t offset) {
     return read_result(latch, plane, graphics);
 }
 
-void vga::write_memory(uint16_t offset, uint8_t value) {
-    // The program's case alone first: the window decoded, neither Chain 4
-    // nor odd/even, write mode 0 with the byte going to all planes.
-    if (graphics.window && sequencer.planar_writes && graphics.byte_to_all_planes) {
-        store(offset, sequencer.map_mask32, with_latches(replicate(value), graphics.bit_mask32, latch, graphics));
-        return;
-    }
+void vga::write_memory_in_general(uint16_t offset, uint8_t value) {
     if (!graphics.window) return;
     uint16_t address = offset;
     uint32_t enabled = sequencer.map_mask32;

@@ -104,10 +104,14 @@ struct vga_graphics {
     uint32_t colour_compare32 = 0;
     uint32_t colour_dont_care32 = 0;
     uint32_t bit_mask32 = 0;
-    // Write mode 0 with no rotation and no set/reset: a CPU byte goes to
-    // all four planes as it is (the program's case, taken first).
-    bool byte_to_all_planes = false;
     bool window = false;  // the memory map decodes the CPU's window at A000h
+    // The kinds of access the program makes, taken the short way: a write
+    // in the window in write mode 0 with no rotation and no set/reset (the
+    // byte goes to all four planes as it is), and a read in the window in
+    // read mode 0 without odd/even (the Read Map's byte, at this shift).
+    bool plain_writes = false;
+    bool plain_reads = false;
+    uint8_t read_shift = 0;
 
     uint8_t get() const { return index < gc_reg::count ? reg[index] : 0; }
     uint8_t write_mode() const { return reg[gc_reg::mode] & 0x03; }
@@ -118,6 +122,18 @@ struct vga_graphics {
     uint8_t read_map() const { return reg[gc_reg::read_map_select] & 0x03; }
     uint8_t memory_map() const { return (reg[gc_reg::miscellaneous] >> 2) & 0x03; }
     void set(uint8_t register_index, uint8_t value);
+
+    // The function (AND, OR, XOR with the latches) and the bit mask,
+    // applied to the four plane bytes a write brings.
+    uint32_t with_latches(uint32_t source, uint32_t mask, uint32_t latch) const {
+        switch (function()) {
+        case 1: source &= latch; break;
+        case 2: source |= latch; break;
+        case 3: source ^= latch; break;
+        default: break;
+        }
+        return (source & mask) | (latch & ~mask);
+    }
 };
 
 // CRT Controller, index 3D4h, data 3D5h (3B4h/3B5h in the monochrome decode).
@@ -207,8 +223,17 @@ struct vga {
     void write_port(uint16_t port, uint8_t value);
 
     // CPU access to the window at A000h (offset within the 64 KiB window).
-    uint8_t read_memory(uint16_t offset);
-    void write_memory(uint16_t offset, uint8_t value);
+    // The program's kinds are here, inline in the machine's access; the
+    // others (Chain 4, odd/even, the other modes) go the general way.
+    uint8_t read_memory(uint16_t offset) {
+        if (!(graphics.plain_reads && !sequencer.chain4())) return read_memory_in_general(offset);
+        latch = memory[offset];
+        return static_cast<uint8_t>(latch >> graphics.read_shift);
+    }
+    void write_memory(uint16_t offset, uint8_t value) {
+        if (!(graphics.plain_writes && sequencer.planar_writes)) return write_memory_in_general(offset, value);
+        store(offset, sequencer.map_mask32, graphics.with_latches(value * 0x01010101u, graphics.bit_mask32, latch));
+    }
 
     // Start of vertical sync: latch the CRTC start address, then scan out the
     // displayed picture and the DAC colours: out.dac[i] is the colour shown
@@ -261,6 +286,8 @@ private:
     };
 
     bool crtc_decoded(uint16_t port) const;
+    uint8_t read_memory_in_general(uint16_t offset);
+    void write_memory_in_general(uint16_t offset, uint8_t value);
     // A CPU write's planes into plane address `address`, those `enabled` only.
     void store(uint16_t address, uint32_t enabled, uint32_t planes) {
         uint32_t& cell = memory[address];
