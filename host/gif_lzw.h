@@ -29,8 +29,6 @@ private:
 
     void reset_table();
     void put_code(int code);
-    void put_byte(uint8_t byte);
-    void end_data();
 
     // The table: (code << 8 | byte) -> the code of that string, in open
     // addressing over twice as many slots as there are codes.
@@ -43,19 +41,23 @@ private:
     // was extended to last: the repeats of a picture find it here at once.
     static constexpr uint32_t no_extension = UINT32_MAX;  // matches no byte
     std::vector<uint32_t> last_extension_;
-    // Runs: run_length_[code] is n when the code's string is n times the
-    // byte run_byte_[code] (0 otherwise), and runs_[byte][n - 1] is the code
-    // of n times that byte, as far as the table holds them.
+    // Runs: a code whose string is n times one byte has that byte as its
+    // run_byte_ (others have no_run) and n as its run_length_, and
+    // runs_[byte][n - 1] is the code of n times that byte, as far as the
+    // table holds them.
+    static constexpr uint16_t no_run = 0x100;  // matches no byte
+    std::vector<uint16_t> run_byte_;
     std::vector<uint16_t> run_length_;
-    std::vector<uint8_t> run_byte_;
     std::vector<std::vector<uint16_t>> runs_;
     int next_code_ = 0;  // the code the next new string gets
     int code_bits_ = 0;
     int code_ceiling_ = 0;  // 1 << code_bits_
-    uint32_t bit_buffer_ = 0;
+    // The codes, least significant bit first: whole bytes go to data_,
+    // which is cut into the GIF's sub-blocks at the end.
+    uint64_t bit_buffer_ = 0;
     int bit_count_ = 0;
-    uint8_t block_[256] = {};  // length byte and up to 255 data bytes
-    std::vector<uint8_t>* out_ = nullptr;
+    std::vector<uint8_t> data_;
+    std::size_t data_size_ = 0;
 };
 
 }  // namespace host

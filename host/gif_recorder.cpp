@@ -43,6 +43,9 @@ bool gif_recorder::open(const std::string& path, std::string& error) {
         if (file >= 0) ::close(file);
         return false;
     }
+    // The frames go out in a few large writes rather than many small ones.
+    file_buffer_.resize(1 << 20);
+    std::setvbuf(file_, file_buffer_.data(), _IOFBF, file_buffer_.size());
     // giflib writes through write_bytes(), so that the image data this
     // recorder codes itself goes into the same stream in order.
     int code = 0;
