@@ -62,18 +62,18 @@ uint32_t gif_lzw_encoder::find_slot(uint32_t key) const {
     return slot;
 }
 
-// data_ has room for every code of the picture (encode() sees to it).
+// data_ has room for every code of the picture and eight bytes more
+// (encode() sees to it): the whole buffer is stored each time, and as many
+// bytes as are complete are kept, without a branch on how many.
 inline void gif_lzw_encoder::put_code(int code) {
     bit_buffer_ |= static_cast<uint64_t>(code) << bit_count_;
     bit_count_ += code_bits_;
-    if (bit_count_ >= 32) {
-        uint32_t four = static_cast<uint32_t>(bit_buffer_);  // its low byte first
-        if (__BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__) four = __builtin_bswap32(four);
-        std::memcpy(&data_[data_size_], &four, 4);
-        data_size_ += 4;
-        bit_buffer_ >>= 32;
-        bit_count_ -= 32;
-    }
+    uint64_t bytes = bit_buffer_;  // its low byte first
+    if (__BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__) bytes = __builtin_bswap64(bytes);
+    std::memcpy(&data_[data_size_], &bytes, 8);
+    data_size_ += static_cast<std::size_t>(bit_count_ >> 3);
+    bit_buffer_ >>= bit_count_ & ~7;
+    bit_count_ &= 7;
     // The width grows after the code that is written when the next code
     // no longer fits.
     if (next_code_ >= code_ceiling_) code_ceiling_ = 1 << ++code_bits_;
@@ -83,7 +83,7 @@ void gif_lzw_encoder::encode(const uint8_t* pixels, int stride, int width, int h
     // Room for every code, 12 bits at most: one a pixel at most, a clear
     // code now and then, the first and the end code.
     const std::size_t codes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 2 + 4;
-    if (data_.size() < codes * 12 / 8 + 8) data_.resize(codes * 12 / 8 + 8);
+    if (data_.size() < codes * 12 / 8 + 16) data_.resize(codes * 12 / 8 + 16);
     data_size_ = 0;
     reset_table();
     put_code(clear_code);
@@ -147,7 +147,7 @@ void gif_lzw_encoder::encode(const uint8_t* pixels, int stride, int width, int h
 
     // The rest of the bits, then the bytes in sub-blocks of at most 255
     // after a length byte each, and the empty block that ends them.
-    for (; bit_count_ > 0; bit_count_ -= 8, bit_buffer_ >>= 8) data_[data_size_++] = static_cast<uint8_t>(bit_buffer_);
+    if (bit_count_ > 0) data_[data_size_++] = static_cast<uint8_t>(bit_buffer_);
     bit_buffer_ = 0;
     bit_count_ = 0;
     out.push_back(bits_per_pixel);
