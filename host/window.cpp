@@ -75,27 +75,37 @@ int nearest(int i, int size, int source_size) {
     return static_cast<int>((2 * int64_t(i) + 1) * source_size / (2 * int64_t(size)));
 }
 
-// The smallest rectangle of `now` whose pixels differ from `before`; false
-// when none does.
-bool changed_area(const pc::picture& before, const pc::picture& now, picture_area& area) {
-    area = {width, height, -1, -1};
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* a = before.pixels + y * width;
-        const uint8_t* b = now.pixels + y * width;
-        if (std::memcmp(a, b, width) == 0) continue;
-        int left = 0;
-        while (left < area.left && a[left] == b[left]) ++left;
-        int right = width - 1;
-        while (right > area.right && a[right] == b[right]) --right;
-        area.left = std::min(area.left, left);
-        area.right = std::max(area.right, right);
-        if (area.top == height) area.top = y;
-        area.bottom = y;
+// Pictures are compared, and drawn on the surface, in tiles of this many
+// pixels square (320 and 200 are multiples of it).
+constexpr int tile = 8;
+static_assert(width % tile == 0 && height % tile == 0 && tile == sizeof(uint64_t));
+
+// The parts of `now` whose pixels differ from `before`: in each row of
+// tiles, each run of tiles with a pixel that differs. Empty when none does.
+void changed_tiles(const pc::picture& before, const pc::picture& now, std::vector<picture_area>& areas) {
+    areas.clear();
+    for (int top = 0; top < height; top += tile) {
+        int run_left = -1;
+        for (int left = 0; left <= width; left += tile) {
+            bool changed = false;
+            for (int y = top; left < width && y < top + tile && !changed; ++y) {
+                uint64_t a = 0, b = 0;
+                std::memcpy(&a, before.pixels + y * width + left, tile);
+                std::memcpy(&b, now.pixels + y * width + left, tile);
+                changed = a != b;
+            }
+            if (changed && run_left < 0) run_left = left;
+            if (!changed && run_left >= 0) {
+                areas.push_back({run_left, top, left - 1, top + tile - 1});
+                run_left = -1;
+            }
+        }
     }
-    return area.bottom >= 0;
 }
 
 }  // namespace
+
+window::window() = default;
 
 window::~window() {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -165,11 +175,16 @@ void window::show(const pc::picture& p) {
     // next to nothing.
     if (p.same_as_previous) return;
     if (!texture_) {
-        // Only the rectangle that changed goes to the window's surface.
-        picture_area changed = {0, 0, width - 1, height - 1};
-        if (std::memcmp(last_->dac, p.dac, sizeof p.dac) == 0 && !changed_area(*last_, p, changed)) return;
+        // Only the tiles that changed go to the window's surface; all of
+        // it when a colour did.
+        if (std::memcmp(last_->dac, p.dac, sizeof p.dac) == 0) {
+            changed_tiles(*last_, p, changed_);
+            if (changed_.empty()) return;
+        } else {
+            changed_.assign(1, {0, 0, width - 1, height - 1});
+        }
         *last_ = p;
-        draw_on_surface(changed);
+        draw_on_surface(changed_);
         return;
     }
     if (std::memcmp(last_->pixels, p.pixels, sizeof p.pixels) == 0 && std::memcmp(last_->dac, p.dac, sizeof p.dac) == 0)
@@ -203,7 +218,7 @@ void window::upload() {
 // The picture fills the largest 4:3 area that fits, centred, with black bars.
 void window::present() {
     if (!texture_) {
-        draw_on_surface({0, 0, width - 1, height - 1});
+        draw_on_surface({{0, 0, width - 1, height - 1}});
         return;
     }
     int output_width = 0, output_height = 0;
@@ -215,17 +230,17 @@ void window::present() {
     SDL_RenderPresent(renderer_);
 }
 
-// Scales the part `changed` of the kept picture into the window's surface
-// and shows it: each colour is looked up once per picture pixel, and output
-// rows that show the same picture row are copies. The whole picture is
-// drawn with its bars.
-void window::draw_on_surface(const picture_area& changed) {
+// Scales the parts `changed` of the kept picture into the window's surface
+// and shows them: each colour is looked up once per picture pixel, and
+// output rows that show the same picture row are copies. The whole picture
+// is drawn with its bars.
+void window::draw_on_surface(const std::vector<picture_area>& changed) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
     if (!surface) return;
     const SDL_Rect area = letterbox(surface->w, surface->h);
     if (area.w <= 0 || area.h <= 0) return;
-    const bool whole =
-        changed.left == 0 && changed.top == 0 && changed.right == width - 1 && changed.bottom == height - 1;
+    const bool whole = changed.size() == 1 && changed[0].left == 0 && changed[0].top == 0 &&
+                       changed[0].right == width - 1 && changed[0].bottom == height - 1;
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
 
     const pc::picture& p = *last_;
@@ -234,50 +249,59 @@ void window::draw_on_surface(const picture_area& changed) {
         colours[i] = SDL_MapRGB(surface->format, dac_to_8bit(p.dac[i * 3]), dac_to_8bit(p.dac[i * 3 + 1]),
                                 dac_to_8bit(p.dac[i * 3 + 2]));
     }
-    // The output columns that show picture columns left..right.
-    int from = 0;
-    while (from < area.w && nearest(from, area.w, width) < changed.left) ++from;
-    int to = from;
-    while (to < area.w && nearest(to, area.w, width) <= changed.right) ++to;
-    const std::size_t row_bytes = static_cast<std::size_t>(to - from) * 4;
+    if (scaled_width_ != area.w || scaled_height_ != area.h) {
+        // For this size: the picture column of each output column, and the
+        // first output column and row that show each picture column and row.
+        scaled_width_ = area.w;
+        scaled_height_ = area.h;
+        columns_.resize(static_cast<std::size_t>(area.w));
+        for (int x = 0; x < area.w; ++x) columns_[x] = static_cast<uint16_t>(nearest(x, area.w, width));
+        first_column_.assign(width + 1, area.w);
+        for (int x = area.w - 1; x >= 0; --x) first_column_[columns_[x]] = x;
+        for (int c = width - 1; c >= 0; --c) first_column_[c] = std::min(first_column_[c], first_column_[c + 1]);
+        first_row_.assign(height + 1, area.h);
+        for (int y = area.h - 1; y >= 0; --y) first_row_[nearest(y, area.h, height)] = y;
+        for (int r = height - 1; r >= 0; --r) first_row_[r] = std::min(first_row_[r], first_row_[r + 1]);
+    }
     const int repeat = area.w % width == 0 ? area.w / width : 0;  // a whole number of output columns each
-    columns_.resize(static_cast<std::size_t>(area.w));
-    for (int x = 0; x < area.w; ++x) columns_[x] = static_cast<uint16_t>(nearest(x, area.w, width));
 
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    uint8_t* origin = static_cast<uint8_t*>(surface->pixels) + area.y * surface->pitch + (area.x + from) * 4;
-    int top = -1, bottom = -1;
-    const uint32_t* drawn = nullptr;  // the previous output row, when it shows the same picture row
-    int drawn_row = -1;
-    for (int y = 0; y < area.h; ++y) {
-        const int row = nearest(y, area.h, height);
-        if (row < changed.top) continue;
-        if (row > changed.bottom) break;
-        if (top < 0) top = y;
-        bottom = y;
-        uint32_t* out = reinterpret_cast<uint32_t*>(origin + y * surface->pitch);
-        if (row == drawn_row) {
-            std::memcpy(out, drawn, row_bytes);
-        } else if (repeat) {
-            const uint8_t* source = p.pixels + row * width;
-            uint32_t* o = out;
-            for (int x = columns_[from]; x <= columns_[to - 1]; ++x) {
-                const uint32_t colour = colours[source[x]];
-                for (int r = 0; r < repeat; ++r) *o++ = colour;
+    shown_.clear();
+    for (const picture_area& part : changed) {
+        // The output columns from..to-1 and rows top..bottom-1 show it.
+        const int from = first_column_[part.left], to = first_column_[part.right + 1];
+        const int top = first_row_[part.top], bottom = first_row_[part.bottom + 1];
+        if (from >= to || top >= bottom) continue;
+        const std::size_t row_bytes = static_cast<std::size_t>(to - from) * 4;
+        uint8_t* origin = static_cast<uint8_t*>(surface->pixels) + area.y * surface->pitch + (area.x + from) * 4;
+        const uint32_t* drawn = nullptr;  // the previous output row, when it shows the same picture row
+        int drawn_row = -1;
+        for (int y = top; y < bottom; ++y) {
+            const int row = nearest(y, area.h, height);
+            uint32_t* out = reinterpret_cast<uint32_t*>(origin + y * surface->pitch);
+            if (row == drawn_row) {
+                std::memcpy(out, drawn, row_bytes);
+            } else if (repeat) {
+                const uint8_t* source = p.pixels + row * width;
+                uint32_t* o = out;
+                for (int x = part.left; x <= part.right; ++x) {
+                    const uint32_t colour = colours[source[x]];
+                    for (int r = 0; r < repeat; ++r) *o++ = colour;
+                }
+            } else {
+                const uint8_t* source = p.pixels + row * width;
+                for (int x = from; x < to; ++x) out[x - from] = colours[source[columns_[x]]];
             }
-        } else {
-            const uint8_t* source = p.pixels + row * width;
-            for (int x = from; x < to; ++x) out[x - from] = colours[source[columns_[x]]];
+            drawn = out;
+            drawn_row = row;
         }
-        drawn = out;
-        drawn_row = row;
+        shown_.push_back({area.x + from, area.y + top, to - from, bottom - top});
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (whole) {
         SDL_UpdateWindowSurface(window_);
-    } else if (top >= 0 && to > from) {
-        const SDL_Rect shown = {area.x + from, area.y + top, to - from, bottom - top + 1};
-        SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+    } else if (!shown_.empty()) {
+        SDL_UpdateWindowSurfaceRects(window_, shown_.data(), static_cast<int>(shown_.size()));
     }
 }
 
