@@ -74,31 +74,34 @@ public:
     // takes more (virtual_clock::attention_ns).
     uint8_t port_in(uint16_t port) {
         const uint8_t value = bus.in(port);
-        pass(options_.bus.port_ns);
+        access(options_.bus.port_ns);
         return value;
     }
     void port_out(uint16_t port, uint8_t value) {
         bus.out(port, value);
-        pass(options_.bus.port_ns);
+        access(options_.bus.port_ns);
     }
     void port_out_word(uint16_t port, uint16_t value) {
         bus.out_word(port, value);
-        pass(options_.bus.port_ns);
+        access(options_.bus.port_ns);
     }
     uint8_t video_read(uint16_t offset) {
         const uint8_t value = vga.read_memory(offset);
-        pass(options_.bus.video_read_ns);
+        access(options_.bus.video_read_ns);
         return value;
     }
     void video_write(uint16_t offset, uint8_t value) {
         vga.write_memory(offset, value);
-        pass(options_.bus.video_write_ns);
+        access(options_.bus.video_write_ns);
     }
     void video_write_word(uint16_t offset, uint16_t value) {
         vga.write_memory(offset, static_cast<uint8_t>(value));
         vga.write_memory(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
-        pass(options_.bus.video_write_ns);
+        access(options_.bus.video_write_ns);
     }
+
+    // Bus accesses made so far (a word counts once, as it is charged).
+    uint64_t bus_accesses() const { return accesses_; }
 
     // The processor's own work: `count` instructions at the speed option.
     void execute(uint32_t count) {
@@ -139,6 +142,10 @@ public:
 
 private:
     [[noreturn, gnu::noinline, gnu::cold]] static void power_off();
+    void access(uint32_t cost_ns) {
+        ++accesses_;
+        pass(cost_ns);
+    }
     void pass(uint32_t cost_ns) {
         clock.now_ns += cost_ns;
         if (clock.now_ns >= clock.attention_ns) attend();
@@ -167,6 +174,7 @@ private:
     uint64_t next_vsync_start_ns_ = 0;
     uint64_t next_vsync_end_ns_ = 0;
     uint64_t power_off_ns_ = UINT64_MAX;  // no event at or after it runs (UINT64_MAX: never)
+    uint64_t accesses_ = 0;
     picture picture_;
 };
 
