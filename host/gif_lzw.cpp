@@ -47,9 +47,10 @@ gif_lzw_encoder::gif_lzw_encoder()
 void gif_lzw_encoder::reset_table() {
     for (int code = first_free_code; code < next_code_; ++code) {
         slots_[slot_of_[code]] = empty_slot;
+        last_extension_[code] = no_extension;
         if (run_length_[code] == 2) runs_[run_byte_[code]].resize(1);
     }
-    std::fill(last_extension_.begin(), last_extension_.end(), no_extension);
+    std::fill(last_extension_.begin(), last_extension_.begin() + clear_code, no_extension);
     next_code_ = first_free_code;
     code_bits_ = bits_per_pixel + 1;
     code_ceiling_ = 1 << code_bits_;

@@ -99,7 +99,15 @@ gif_recorder::rect gif_recorder::changed_area(const pc::picture& p) const {
                 break;
             }
         }
-        for (int x = width - 1; x > right; --x) {
+        int last = width - 1;
+        if (!any_colour_changed) {
+            // And back from the end, eight at a time.
+            uint64_t a = 0, b = 0;
+            while (last - 8 >= right &&
+                   (std::memcpy(&a, now + last - 7, 8), std::memcpy(&b, before + last - 7, 8), a == b))
+                last -= 8;
+        }
+        for (int x = last; x > right; --x) {
             if (differs(now, before, x)) {
                 right = x;
                 row_differs = true;
@@ -138,7 +146,10 @@ void gif_recorder::add(const pc::picture& p) {
     rect area = changed_area(p);
     if (area.width == 0) return;  // looks the same: the pending frame lasts longer
     flush_pending(p.time_ns);
-    *shown_ = p;
+    // Above and below the area the indices are those shown already.
+    std::memcpy(shown_->pixels + area.y * width, p.pixels + area.y * width,
+                static_cast<std::size_t>(area.height) * width);
+    std::memcpy(shown_->dac, p.dac, sizeof p.dac);
     pending_ = area;
     pending_ns_ = p.time_ns;
     ++frames_;
