@@ -17,11 +17,21 @@ pc::machine* driven = nullptr;
     throw std::logic_error("hw: no emulated machine is current");
 }
 
-// Inlined into every call: a load, two compares.
+// The machine, checked for power-off (see machine::check_power).
 inline pc::machine& running() {
     pc::machine* m = driven;
     if (!m) no_machine();
     m->check_power();
+    return *m;
+}
+
+// The same for a bus access that the processor reaches after `count`
+// instructions of its own (machine::begin_access): inlined into each
+// access, a load and two compares.
+inline pc::machine& accessing(uint32_t count) {
+    pc::machine* m = driven;
+    if (!m) no_machine();
+    m->begin_access(count);
     return *m;
 }
 
@@ -38,38 +48,32 @@ void set_hw_machine(machine* m) { driven = m; }
 namespace hw {
 
 uint8_t in_byte(uint16_t port) {
-    pc::machine& m = running();
-    m.execute(pc::instructions::port_access);
+    pc::machine& m = accessing(pc::instructions::port_access);
     return m.port_in(port);
 }
 
 void out_byte(uint16_t port, uint8_t value) {
-    pc::machine& m = running();
-    m.execute(pc::instructions::port_access);
+    pc::machine& m = accessing(pc::instructions::port_access);
     m.port_out(port, value);
 }
 
 void out_word(uint16_t port, uint16_t value) {
-    pc::machine& m = running();
-    m.execute(pc::instructions::port_access);
+    pc::machine& m = accessing(pc::instructions::port_access);
     m.port_out_word(port, value);
 }
 
 uint8_t video_read(uint16_t offset) {
-    pc::machine& m = running();
-    m.execute(pc::instructions::video_access);
+    pc::machine& m = accessing(pc::instructions::video_access);
     return m.video_read(offset);
 }
 
 void video_write(uint16_t offset, uint8_t value) {
-    pc::machine& m = running();
-    m.execute(pc::instructions::video_access);
+    pc::machine& m = accessing(pc::instructions::video_access);
     m.video_write(offset, value);
 }
 
 void video_write_word(uint16_t offset, uint16_t value) {
-    pc::machine& m = running();
-    m.execute(pc::instructions::video_access);
+    pc::machine& m = accessing(pc::instructions::video_access);
     m.video_write_word(offset, value);
 }
 

@@ -23,6 +23,7 @@ machine::machine(const machine_options& options)
     next_vsync_start_ns_ = vga_timing::vsync_start_ns(0);
     next_vsync_end_ns_ = vga_timing::vsync_end_ns(0);
     if (options_.power_off_ns) power_off_ns_ = options_.power_off_ns;
+    slow_access_ns_ = options_.speed.instruction_ns ? 0 : power_off_ns_;
     console_ = [](const char* text, std::size_t length) {
         std::fwrite(text, 1, length, stdout);
         std::fflush(stdout);
@@ -87,6 +88,11 @@ void machine::idle() {
 }
 
 void machine::power_off() { throw program_end{3}; }
+
+void machine::begin_access_slowly(uint32_t count) {
+    check_power();
+    execute(count);
+}
 
 uint32_t machine::interrupt_entry(void (*handler)()) { return entries_.entry_for(handler); }
 

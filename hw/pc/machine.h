@@ -108,6 +108,13 @@ public:
         if (options_.speed.instruction_ns) pass(count * options_.speed.instruction_ns);
     }
 
+    // The processor comes to an access after `count` instructions of its
+    // own: check_power(), then execute(count). At host speed, while the
+    // machine is on, that is one compare.
+    void begin_access(uint32_t count) {
+        if (clock.now_ns >= slow_access_ns_) begin_access_slowly(count);
+    }
+
     void disable_interrupts();
     void enable_interrupts();  // delivers what is pending at once
     bool interrupts_enabled() const { return cpu.interrupt_flag; }
@@ -142,6 +149,7 @@ public:
 
 private:
     [[noreturn, gnu::noinline, gnu::cold]] static void power_off();
+    [[gnu::noinline]] void begin_access_slowly(uint32_t count);
     void access(uint32_t cost_ns) {
         ++accesses_;
         pass(cost_ns);
@@ -173,7 +181,8 @@ private:
     uint64_t frames_ended_ = 0;              // vertical syncs ended so far
     uint64_t next_vsync_start_ns_ = 0;
     uint64_t next_vsync_end_ns_ = 0;
-    uint64_t power_off_ns_ = UINT64_MAX;  // no event at or after it runs (UINT64_MAX: never)
+    uint64_t power_off_ns_ = UINT64_MAX;    // no event at or after it runs (UINT64_MAX: never)
+    uint64_t slow_access_ns_ = UINT64_MAX;  // begin_access() from here on: power_off_ns_, or 0 with a speed
     uint64_t accesses_ = 0;
     picture picture_;
 };
