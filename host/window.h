@@ -29,6 +29,8 @@ struct SDL_Texture;
 
 namespace host {
 
+struct sdl_library;
+
 // A rectangle of picture pixels, edges included.
 struct picture_area {
     int left, top, right, bottom;
@@ -70,6 +72,7 @@ private:
     void toggle_fullscreen();
     void screenshot();
 
+    const sdl_library* sdl_ = nullptr;  // loaded by open()
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;  // null when drawing on the window's surface
