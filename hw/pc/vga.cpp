@@ -370,14 +370,22 @@ void vga::vertical_sync(picture& out) {
     kept_valid_ = false;
 }
 
+static_assert(sizeof(picture::dac) == sizeof(vga_dac::colour), "a picture's colours are the DAC's table");
+
 bool vga::vertical_sync_kept(picture& out) {
     display_start = crtc.start_address();
     bool changed = false;
-    for (unsigned i = 0; i < 256; ++i) {
-        const uint8_t* colour = dac.colour[i & dac.pel_mask];
-        if (std::memcmp(out.dac + 3 * i, colour, 3) != 0) {
-            std::memcpy(out.dac + 3 * i, colour, 3);
-            changed = true;
+    if (dac.pel_mask == 0xFF) {
+        // Every index shows its own entry: the table compares at once.
+        changed = std::memcmp(out.dac, dac.colour, sizeof out.dac) != 0;
+        if (changed) std::memcpy(out.dac, dac.colour, sizeof out.dac);
+    } else {
+        for (unsigned i = 0; i < 256; ++i) {
+            const uint8_t* colour = dac.colour[i & dac.pel_mask];
+            if (std::memcmp(out.dac + 3 * i, colour, 3) != 0) {
+                std::memcpy(out.dac + 3 * i, colour, 3);
+                changed = true;
+            }
         }
     }
     const scan_registers registers = current_scan_registers();
@@ -453,25 +461,31 @@ void vga::scan_out(picture& out) {
     uint8_t fetched[(fetches_per_row + 1) * 4];
     for (unsigned line = 0; line < vga_timing::displayed_lines; ++line) {
         if (line % 2 == 0) {
-            if (little_endian && address.identity()) {
-                fetch_consecutive(row_start, fetches_per_row + 1, fetched);
-            } else {
-                const uint32_t row_bits = address.row_bits(row_scan);
-                for (unsigned c = 0; c <= fetches_per_row; ++c) {
-                    const uint16_t at = address(static_cast<uint16_t>(row_start + c), row_bits);
-                    scanned_[at >> block_shift] = 1;
-                    const uint32_t planes_at = memory[at];
-                    fetched[4 * c + 0] = static_cast<uint8_t>(planes_at);
-                    fetched[4 * c + 1] = static_cast<uint8_t>(planes_at >> 8);
-                    fetched[4 * c + 2] = static_cast<uint8_t>(planes_at >> 16);
-                    fetched[4 * c + 3] = static_cast<uint8_t>(planes_at >> 24);
-                }
-            }
             uint8_t* row = out.pixels + line / 2 * picture::width;
-            if (unchanged)
-                std::memcpy(row, fetched + panning, picture::width);
-            else
-                for (unsigned x = 0; x < picture::width; ++x) row[x] = colour[fetched[x + panning]];
+            const bool consecutive = little_endian && address.identity();
+            if (consecutive && unchanged && panning == 0) {
+                // The pixels are the planes' bytes in order: straight into the row.
+                fetch_consecutive(row_start, fetches_per_row, row);
+            } else {
+                if (consecutive) {
+                    fetch_consecutive(row_start, fetches_per_row + 1, fetched);
+                } else {
+                    const uint32_t row_bits = address.row_bits(row_scan);
+                    for (unsigned c = 0; c <= fetches_per_row; ++c) {
+                        const uint16_t at = address(static_cast<uint16_t>(row_start + c), row_bits);
+                        scanned_[at >> block_shift] = 1;
+                        const uint32_t planes_at = memory[at];
+                        fetched[4 * c + 0] = static_cast<uint8_t>(planes_at);
+                        fetched[4 * c + 1] = static_cast<uint8_t>(planes_at >> 8);
+                        fetched[4 * c + 2] = static_cast<uint8_t>(planes_at >> 16);
+                        fetched[4 * c + 3] = static_cast<uint8_t>(planes_at >> 24);
+                    }
+                }
+                if (unchanged)
+                    std::memcpy(row, fetched + panning, picture::width);
+                else
+                    for (unsigned x = 0; x < picture::width; ++x) row[x] = colour[fetched[x + panning]];
+            }
         }
         if (line == compare) {
             row_start = 0;
