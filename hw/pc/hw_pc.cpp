@@ -128,8 +128,8 @@ dos_result dos_seek(uint16_t handle, uint8_t origin, uint16_t high, uint16_t low
 
 void heap_area(uint8_t** start, uint32_t* size) {
     pc::machine& m = running();
-    *start = m.heap.data();
-    *size = static_cast<uint32_t>(m.heap.size());
+    *start = m.heap.data.get();
+    *size = static_cast<uint32_t>(m.heap.size);
 }
 
 void console_write(const char* text) { running().console_write(text, std::strlen(text)); }

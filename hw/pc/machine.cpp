@@ -4,11 +4,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
 #include "hw/pc/hw_pc.h"
 #include "hw/program_memory.h"
 
 namespace pc {
+
+machine::heap_memory::heap_memory(std::size_t bytes)
+    : data(static_cast<uint8_t*>(std::calloc(bytes ? bytes : 1, 1)), std::free), size(bytes) {
+    if (!data) throw std::bad_alloc();
+}
 
 machine::machine(const machine_options& options)
     : cpu{options.cpu, true},

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -145,7 +146,13 @@ public:
     interrupt_vector_table vectors;
     bios_data bios;
     dos_files dos;
-    std::vector<uint8_t> heap;
+    // The program's heap, zeroed. From calloc, whose fresh pages cost
+    // nothing until the program touches them; it uses a small part.
+    struct heap_memory {
+        explicit heap_memory(std::size_t bytes);
+        std::unique_ptr<uint8_t, void (*)(void*)> data;
+        std::size_t size;
+    } heap;
 
 private:
     [[noreturn, gnu::noinline, gnu::cold]] static void power_off();
