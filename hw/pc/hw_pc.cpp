@@ -62,14 +62,32 @@ void out_word(uint16_t port, uint16_t value) {
     m.port_out_word(port, value);
 }
 
-uint8_t video_read(uint16_t offset) {
+// The program's own kind of video access at host speed goes a way that
+// calls nothing but, at its end, the machine's attention, so that the
+// compiler saves no registers for it; anything else goes the full way.
+[[gnu::noinline]] uint8_t video_read_in_full(uint16_t offset) {
     pc::machine& m = accessing(pc::instructions::video_access);
     return m.video_read(offset);
 }
 
-void video_write(uint16_t offset, uint8_t value) {
+uint8_t video_read(uint16_t offset) {
+    pc::machine* m = driven;
+    if (!m || !m->quick() || !m->vga.plain_reads()) return video_read_in_full(offset);
+    const uint8_t value = m->vga.read_plain(offset);
+    if (m->charge(m->options().bus.video_read_ns)) m->attend();
+    return value;
+}
+
+[[gnu::noinline]] void video_write_in_full(uint16_t offset, uint8_t value) {
     pc::machine& m = accessing(pc::instructions::video_access);
     m.video_write(offset, value);
+}
+
+void video_write(uint16_t offset, uint8_t value) {
+    pc::machine* m = driven;
+    if (!m || !m->quick() || !m->vga.plain_writes()) return video_write_in_full(offset, value);
+    m->vga.write_plain(offset, value);
+    if (m->charge(m->options().bus.video_write_ns)) m->attend();
 }
 
 void video_write_word(uint16_t offset, uint16_t value) {

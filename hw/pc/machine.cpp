@@ -42,8 +42,6 @@ machine::~machine() {
     if (hw_machine() == this) set_hw_machine(nullptr);
 }
 
-const machine_options& machine::options() const { return options_; }
-
 uint64_t machine::now_ns() const { return clock.now_ns; }
 
 machine::sink_id machine::add_sink(std::function<void(const picture&)> take) {

@@ -46,7 +46,7 @@ public:
     machine(const machine&) = delete;
     machine& operator=(const machine&) = delete;
 
-    const machine_options& options() const;
+    const machine_options& options() const { return options_; }
     uint64_t now_ns() const;
 
     // Sinks receive every displayed picture at the start of vertical sync.
@@ -113,8 +113,19 @@ public:
     // own: check_power(), then execute(count). At host speed, while the
     // machine is on, that is one compare.
     void begin_access(uint32_t count) {
-        if (clock.now_ns >= slow_access_ns_) begin_access_slowly(count);
+        if (__builtin_expect(clock.now_ns >= slow_access_ns_, 0)) begin_access_slowly(count);
     }
+    // True when begin_access() has nothing to do: host speed, the machine on.
+    bool quick() const { return clock.now_ns < slow_access_ns_; }
+    // The clock advanced by an access's cost, the access counted; true when
+    // the machine must attend() now.
+    bool charge(uint32_t cost_ns) {
+        ++accesses_;
+        clock.now_ns += cost_ns;
+        return __builtin_expect(clock.now_ns >= clock.attention_ns, 0);
+    }
+    // Runs the events that are due and delivers the interrupts that wait.
+    void attend();
 
     void disable_interrupts();
     void enable_interrupts();  // delivers what is pending at once
@@ -158,14 +169,12 @@ private:
     [[noreturn, gnu::noinline, gnu::cold]] static void power_off();
     [[gnu::noinline]] void begin_access_slowly(uint32_t count);
     void access(uint32_t cost_ns) {
-        ++accesses_;
-        pass(cost_ns);
+        if (charge(cost_ns)) attend();
     }
     void pass(uint32_t cost_ns) {
         clock.now_ns += cost_ns;
-        if (clock.now_ns >= clock.attention_ns) attend();
+        if (__builtin_expect(clock.now_ns >= clock.attention_ns, 0)) attend();
     }
-    void attend();
     uint64_t next_event_ns() const;
     // Runs every event due by now, in time order, then sets the clock's
     // attention to the next one.

@@ -223,15 +223,24 @@ struct vga {
     void write_port(uint16_t port, uint8_t value);
 
     // CPU access to the window at A000h (offset within the 64 KiB window).
-    // The program's kinds are here, inline in the machine's access; the
-    // others (Chain 4, odd/even, the other modes) go the general way.
-    uint8_t read_memory(uint16_t offset) {
-        if (!(graphics.plain_reads && !sequencer.chain4())) return read_memory_in_general(offset);
+    uint8_t read_memory(uint16_t offset) { return plain_reads() ? read_plain(offset) : read_memory_in_general(offset); }
+    void write_memory(uint16_t offset, uint8_t value) {
+        if (plain_writes())
+            write_plain(offset, value);
+        else
+            write_memory_in_general(offset, value);
+    }
+    // The program's kinds of access, short, inline where the machine makes
+    // them: a read in read mode 0 without Chain 4 or odd/even, a write in
+    // write mode 0 with the byte to all planes and neither Chain 4 nor
+    // odd/even. The others go the general way in vga.cpp.
+    bool plain_reads() const { return graphics.plain_reads && !sequencer.chain4(); }
+    uint8_t read_plain(uint16_t offset) {
         latch = memory[offset];
         return static_cast<uint8_t>(latch >> graphics.read_shift);
     }
-    void write_memory(uint16_t offset, uint8_t value) {
-        if (!(graphics.plain_writes && sequencer.planar_writes)) return write_memory_in_general(offset, value);
+    bool plain_writes() const { return graphics.plain_writes && sequencer.planar_writes; }
+    void write_plain(uint16_t offset, uint8_t value) {
         store(offset, sequencer.map_mask32, graphics.with_latches(value * 0x01010101u, graphics.bit_mask32, latch));
     }
 
