@@ -37,9 +37,10 @@ int main() {
     hw::video_bios(mode13);
     const uint32_t count = 10000000;
 
-    rate("port OUT (DAC write index)", count, [](uint32_t i) { hw::out_byte(0x3C8, static_cast<uint8_t>(i)); });
-    rate("port IN (Input Status 1)", count, [](uint32_t) { sink = hw::in_byte(0x3DA); });
-    rate("port word OUT (Map Mask)", count, [](uint32_t) { hw::out_word(0x3C4, 0x0F02); });
+    rate("port OUT (DAC write index)", count,
+         [](uint32_t i) { hw::out_byte(pc::vga_port::dac_write_index, static_cast<uint8_t>(i)); });
+    rate("port IN (Input Status 1)", count, [](uint32_t) { sink = hw::in_byte(pc::vga_port::input_status_1); });
+    rate("port word OUT (Map Mask)", count, [](uint32_t) { hw::out_word(pc::vga_port::sequencer_index, 0x0F02); });
     rate("video write (byte)", count, [](uint32_t i) { hw::video_write(static_cast<uint16_t>(i), 0x55); });
     rate("video write (word)", count, [](uint32_t i) { hw::video_write_word(static_cast<uint16_t>(2 * i), 0x5555); });
     rate("video read", count, [](uint32_t i) { sink = hw::video_read(static_cast<uint16_t>(i)); });

@@ -32,11 +32,9 @@
 #include <vector>
 
 #include "CREDITS_heap.h"
-#include "host/options.h"
+#include "frontend_shared/program.h"
+#include "frontend_shared/run_options.h"
 #include "hw/pc/machine.h"
-#include "hw/pc/program_image.h"
-
-extern "C" int program_main();
 
 namespace {
 
@@ -127,12 +125,10 @@ double cpu_so_far(pid_t pid) {
 // The bus accesses of the headless run: the same program on a machine with
 // the options `credits` gives it, with the font in `dir`.
 uint64_t headless_accesses(const std::string& dir) {
-    pc::machine_options options;
+    pc::machine_options options = frontend::dosbox_machine(CREDITS_HEAP_START);
     options.directory = dir;
-    options.memory_bytes = host::dosbox_memory_bytes;
-    options.heap_start = CREDITS_HEAP_START;
     pc::machine machine(options);
-    pc::start_program(machine, program_main);
+    frontend::start_program(machine);
     return machine.bus_accesses();
 }
 

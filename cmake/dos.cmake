@@ -5,7 +5,8 @@
 #   add_dos_program(NAME SOURCES... [INCLUDES dirs...] [DEPENDS targets...])
 #
 # compiles the sources together with the run-time frame (hw/runtime.cpp) and
-# the DOS backend (hw/dos), and writes
+# the DOS backend (hw/dos), whose assembly drawing loops take the place of
+# their C++ in the sources, and writes
 #   ${CMAKE_BINARY_DIR}/dos/NAME.COM                   (target NAME_com, part of ALL)
 #   ${CMAKE_BINARY_DIR}/generated/NAME_heap.h          #define <NAME>_HEAP_START n
 # where n is the offset in the .COM's segment where its heap starts (PSP,
@@ -34,8 +35,20 @@ function(add_dos_program name)
         ${dos_dir}/hw_dos.cpp
         ${dos_dir}/memory.cpp
         ${root}/hw/runtime.cpp)
+    # The drawing loops the DOS backend has in assembly: hw/dos/NAME.S stands
+    # in for the system's C++ src/MODULE/NAME.cpp in every DOS program (the
+    # linker drops those a program does not call).
+    set(assembly_loops font/draw_char_row bitmap/set_bitmap_rows sinbobs/clear_bitmap_rows)
+    set(replaced_sources)
+    foreach(loop ${assembly_loops})
+        get_filename_component(loop_name ${loop} NAME)
+        list(APPEND runtime_sources ${dos_dir}/${loop_name}.S)
+        list(APPEND replaced_sources ${root}/src/${loop}.cpp)
+    endforeach()
+    # -g: debug information in the linked ELF, which tools read to map
+    # addresses to routines (bench/dos_work.cpp); the .COM is the same.
     set(compile_options
-        -m16 -march=i386 -ffreestanding -nostdlib -O2
+        -m16 -march=i386 -ffreestanding -nostdlib -O2 -g
         -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
         -fno-threadsafe-statics -fno-pic -fno-pie -fno-stack-protector -fcf-protection=none
         -ffunction-sections -fdata-sections
@@ -69,6 +82,9 @@ function(add_dos_program name)
     set(objects)
     foreach(source ${DOS_UNPARSED_ARGUMENTS} ${runtime_sources})
         get_filename_component(source ${source} ABSOLUTE)
+        if(source IN_LIST replaced_sources)
+            continue()
+        endif()
         file(RELATIVE_PATH object_name ${root} ${source})
         string(REGEX REPLACE "[/.]" "_" object_name ${object_name})
         set(object ${work}/${object_name}.o)
@@ -109,6 +125,9 @@ function(add_dos_program name)
         DEPENDS ${elf} ${dos_dir}/heap_header.cmake
         VERBATIM)
     add_custom_target(${name}_com ALL DEPENDS ${com} ${work}/heap_header.stamp)
+    # The linked program with its symbols and debug information, for tools
+    # that map addresses to routines.
+    set_target_properties(${name}_com PROPERTIES DOS_ELF ${elf})
 
     add_library(${name}_heap INTERFACE)
     target_include_directories(${name}_heap INTERFACE ${CMAKE_BINARY_DIR}/generated)

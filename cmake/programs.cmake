@@ -1,53 +1,51 @@
-# Building a program for the Linux target: its sources (the system's own
-# modules or a test's, with the run-time frame) become an archive whose
-# writable data, allocator and main are prepared for the emulated PC by
-# program_archive.cmake.
+# Building a program for the Linux target: its sources (the system's modules
+# or a test's, with the run-time frame) become a shared object that the host
+# executable links, so that the program's data lies in a segment of its own,
+# which every start puts back as linked (frontend_shared/program.h).
 #
-#   add_program_library(NAME SOURCES...
-#                       [HEAP emulated|host|host_tracked]  default emulated
-#                       [COMPILE_OPTIONS options...]       default PROGRAM_COMPILE_OPTIONS
-#                       [MACHINE target])                  default pc
-# makes the imported archive target NAME, which links MACHINE after itself.
-# HEAP emulated: the program allocates from its emulated heap. HEAP host:
-# from the host's heap, where sanitizers guard every block (the fuzz
-# drivers); host_tracked: through host_heap_new and its kin, which the
-# harness provides.
+#   add_program_library(NAME SOURCES...)
+#
+# A version script keeps the run-time frame's operator new and delete
+# (hw/program_allocator.txt) and main local to the program: it allocates from
+# its emulated heap and the host from its own, and the host starts it as
+# program_main, the name its main also gets at link time. The program
+# finds its hardware calls in the host: an executable that links it exports
+# hw:: and carries the machine's backend (hw/pc/hw_pc.cpp). Code that reaches
+# the program's data is compiled position-independent, so that no variable
+# of the program is copied into the executable, where a start would not put
+# it back (frontend_shared/program.cpp refuses to start one so copied).
 set(PROGRAM_COMPILE_OPTIONS -fno-exceptions -fno-rtti -fno-threadsafe-statics)
 
+set(program_allocator ${CMAKE_CURRENT_LIST_DIR}/../hw/program_allocator.txt)
+file(STRINGS ${program_allocator} allocator_symbols)
+list(JOIN allocator_symbols "; " local_symbols)
+set(PROGRAM_VERSION_SCRIPT ${CMAKE_BINARY_DIR}/generated/program.map)
+file(GENERATE OUTPUT ${PROGRAM_VERSION_SCRIPT} CONTENT "{\n  global: *;\n  local: main; ${local_symbols};\n};\n")
+set(PROGRAM_HOST_SYMBOLS ${CMAKE_BINARY_DIR}/generated/program_host.list)
+file(GENERATE OUTPUT ${PROGRAM_HOST_SYMBOLS} CONTENT "{\n  extern \"C++\" { hw::*; };\n};\n")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${program_allocator})
+
 function(add_program_library name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "HEAP;MACHINE" "SOURCES;COMPILE_OPTIONS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES")
     set(root ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/..)
     cmake_path(NORMAL_PATH root)
-    if(NOT arg_HEAP)
-        set(arg_HEAP emulated)
-    endif()
-    if(NOT DEFINED arg_COMPILE_OPTIONS)
-        set(arg_COMPILE_OPTIONS ${PROGRAM_COMPILE_OPTIONS})
-    endif()
-    if(NOT arg_MACHINE)
-        set(arg_MACHINE pc)
-    endif()
 
-    add_library(${name}_raw STATIC ${arg_SOURCES} ${root}/hw/runtime.cpp)
-    target_include_directories(${name}_raw PUBLIC ${root} ${root}/src)
-    target_compile_options(${name}_raw PRIVATE ${arg_COMPILE_OPTIONS})
-    set(archive ${CMAKE_CURRENT_BINARY_DIR}/lib${name}_program.a)
-    set(symbols ${root}/hw/pc/program_symbols.txt)
-    set(script ${root}/cmake/program_archive.cmake)
-    add_custom_command(
-        OUTPUT ${archive}
-        COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${CMAKE_OBJCOPY} -DOBJDUMP=${CMAKE_OBJDUMP} -DSYMBOLS=${symbols}
-                -DHEAP=${arg_HEAP} -DINPUT=$<TARGET_FILE:${name}_raw> -DOUTPUT=${archive} -P ${script}
-        DEPENDS ${name}_raw ${symbols} ${script} ${root}/cmake/program_symbols.cmake
-        COMMENT "Preparing ${name} for the emulated PC")
-    add_custom_target(${name}_archive DEPENDS ${archive})
-    # An imported archive that names the machine as its own dependency, so
-    # that the machine always follows it on a link line, whatever else links
-    # the machine first.
-    add_library(${name} STATIC IMPORTED GLOBAL)
-    set_target_properties(${name} PROPERTIES
-        IMPORTED_LOCATION ${archive}
-        INTERFACE_INCLUDE_DIRECTORIES "${root};${root}/src"
-        INTERFACE_LINK_LIBRARIES ${arg_MACHINE})
-    add_dependencies(${name} ${name}_archive)
+    add_library(${name} SHARED ${arg_SOURCES} ${root}/hw/runtime.cpp)
+    target_include_directories(${name} PUBLIC ${root} ${root}/src)
+    # Calls inside the program bind inside it, and its calls of hw:: go
+    # straight through the global offset table.
+    target_compile_options(${name} PRIVATE ${PROGRAM_COMPILE_OPTIONS} -fno-semantic-interposition -fno-plt)
+    target_link_options(${name} PRIVATE -Wl,--version-script=${PROGRAM_VERSION_SCRIPT} -Wl,--defsym=program_main=main
+                        -Wl,-Bsymbolic -Wl,-z,now -Wl,-z,relro)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROGRAM_VERSION_SCRIPT})
+
+    # What an executable that links the program needs; hw::idle stands for
+    # the backend's functions, so that the backend is linked in. The
+    # executable's own code may reach the program only through the start
+    # (frontend_shared/program.cpp, which comes later on the link line):
+    # the program is kept however the compiler's driver links by default.
+    target_compile_options(${name} INTERFACE -fPIC)
+    target_link_options(${name} INTERFACE -Wl,--no-as-needed -Wl,--dynamic-list=${PROGRAM_HOST_SYMBOLS}
+                        -Wl,--require-defined=_ZN2hw4idleEv)
+    target_link_libraries(${name} INTERFACE pc program_start)
 endfunction()

@@ -1,7 +1,8 @@
 # The web page (web/): the target `web` builds it with emscripten into its
 # own build folder, ${CMAKE_BINARY_DIR}/web, from what this build makes
-# (crystal.fnt, the DOS program's heap). It is no part of `all`, and a
-# machine without emscripten builds everything else.
+# (crystal.fnt, the DOS program's heap) and with the sources of the targets
+# that own them (the program, the machine, what the front ends share). It is
+# no part of `all`, and a machine without emscripten builds everything else.
 find_program(EMCMAKE emcmake)
 set(WEB_BINARY_DIR ${CMAKE_BINARY_DIR}/web)
 if(EMCMAKE)
@@ -12,6 +13,10 @@ if(EMCMAKE)
         COMMAND ${web_env} ${EMCMAKE} ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR}/web -B ${WEB_BINARY_DIR}
                 -DCMAKE_BUILD_TYPE=Release -DCRYSTAL_FONT=${CRYSTAL_FONT}
                 -DGENERATED_DIR=${CMAKE_BINARY_DIR}/generated
+                "-DPROGRAM_SOURCES=$<JOIN:$<TARGET_PROPERTY:credits_program,SOURCES>,|>"
+                "-DMACHINE_SOURCES=$<JOIN:$<TARGET_PROPERTY:pc,SOURCES>,|>"
+                "-DFRONTEND_SOURCES=$<JOIN:$<TARGET_PROPERTY:frontend_shared,SOURCES>,|>"
+                "-DPRINTABLE_SOURCES=$<JOIN:$<TARGET_PROPERTY:printable,SOURCES>,|>"
         COMMAND ${web_env} ${CMAKE_COMMAND} --build ${WEB_BINARY_DIR}
         COMMENT "Building the web page into ${WEB_BINARY_DIR}/index.html"
         USES_TERMINAL

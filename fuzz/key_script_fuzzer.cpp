@@ -7,14 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend_shared/keys.h"
 #include "fuzz/message_check.h"
-#include "host/keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view script(reinterpret_cast<const char*>(data), size);
-    std::vector<host::key_event> events;
+    std::vector<frontend::key_event> events;
     std::string error;
-    if (!host::parse_key_script(script, events, error)) {
+    if (!frontend::parse_key_script(script, events, error)) {
         check_message("key_script", error);
         return 0;
     }

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/colours.h"
+#include "frontend_shared/colours.h"
 
 namespace host {
 
@@ -69,9 +69,9 @@ gif_recorder::rect gif_recorder::changed_area(const pc::picture& p) const {
     bool colour_changed[256];
     bool any_colour_changed = false;
     for (int i = 0; i < 256; ++i) {
-        colour_changed[i] = dac_to_8bit(p.dac[i * 3]) != dac_to_8bit(shown_->dac[i * 3]) ||
-                            dac_to_8bit(p.dac[i * 3 + 1]) != dac_to_8bit(shown_->dac[i * 3 + 1]) ||
-                            dac_to_8bit(p.dac[i * 3 + 2]) != dac_to_8bit(shown_->dac[i * 3 + 2]);
+        colour_changed[i] = frontend::dac_to_8bit(p.dac[i * 3]) != frontend::dac_to_8bit(shown_->dac[i * 3]) ||
+                            frontend::dac_to_8bit(p.dac[i * 3 + 1]) != frontend::dac_to_8bit(shown_->dac[i * 3 + 1]) ||
+                            frontend::dac_to_8bit(p.dac[i * 3 + 2]) != frontend::dac_to_8bit(shown_->dac[i * 3 + 2]);
         any_colour_changed = any_colour_changed || colour_changed[i];
     }
     auto differs = [&](const uint8_t* now, const uint8_t* before, int x) {
@@ -129,7 +129,7 @@ void gif_recorder::begin(const pc::picture& first) {
     start_ns_ = pending_ns_ = first.time_ns;
     pending_ = {0, 0, width, height};
     frames_ = 1;
-    dac_to_rgb(first.dac, global_rgb_);
+    frontend::dac_to_rgb(first.dac, global_rgb_);
     ColorMapObject* global = GifMakeMapObject(256, reinterpret_cast<const GifColorType*>(global_rgb_));
     gif_->AspectByte = aspect_5_to_6;
     if (EGifPutScreenDesc(gif_, width, height, 8, 0, global) == GIF_ERROR) fail("screen descriptor");
@@ -187,7 +187,7 @@ void gif_recorder::write_frame(const rect& area, uint32_t delay_cs) {
     }
 
     uint8_t rgb[256 * 3];
-    dac_to_rgb(shown_->dac, rgb);
+    frontend::dac_to_rgb(shown_->dac, rgb);
     const bool local = std::memcmp(rgb, global_rgb_, sizeof rgb) != 0;
     // The image descriptor, the local colour table and the coded pixels,
     // laid out as giflib's EGifPutImageDesc and EGifPutLine write them.

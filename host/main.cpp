@@ -4,6 +4,4 @@
 // Where the DOS program's heap starts, generated with the DOS build.
 #include "CREDITS_heap.h"
 
-extern "C" int program_main();
-
-int main(int argc, char** argv) { return host::run_command_line(argc, argv, program_main, CREDITS_HEAP_START); }
+int main(int argc, char** argv) { return host::run_command_line(argc, argv, CREDITS_HEAP_START); }

@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <set>
 
-#include "host/command_line.h"
-#include "host/printable.h"
-#include "host/seconds.h"
+#include "frontend_shared/command_line.h"
+#include "frontend_shared/printable.h"
+#include "frontend_shared/run_options.h"
+#include "frontend_shared/seconds.h"
 
 namespace host {
 
@@ -21,16 +22,17 @@ const std::vector<named_bus_profile>& bus_profiles() {
 }
 
 // Nanoseconds per instruction of the program's code: the clock period
-// times the clocks an instruction of it takes on average (g++ -m16 code is
-// full of operand-size prefixes, calls and 32-bit stack traffic; a 386SX
-// moves 32 bits in two bus cycles).
+// times the clocks an instruction of it takes on average, by Intel's clock
+// counts for the instructions the DOS program executes (README, Processor
+// speeds). On a 486 its OUTs (16 clocks each) weigh heavily; a 386SX moves
+// 32-bit stack words in two bus cycles.
 const std::vector<named_speed>& speeds() {
     static const std::vector<named_speed> list = {
         {"host", {0}, "the program's code takes no time, only the bus does"},
-        {"486dx33", {60}, "486DX, 33 MHz, 2 clocks an instruction: 60 ns (DOSBox cycles 16700)"},
-        {"386dx25", {180}, "386DX, 25 MHz, 4.5 clocks: 180 ns (DOSBox cycles 5500)"},
-        {"386sx20", {275}, "386SX, 20 MHz, 5.5 clocks: 275 ns (DOSBox cycles 3600)"},
-        {"386sx16", {344}, "386SX, 16 MHz, 5.5 clocks: 344 ns (DOSBox cycles 2900)"},
+        {"486dx33", {103}, "486DX, 33 MHz, 3.4 clocks an instruction: 103 ns (DOSBox cycles 9700)"},
+        {"386dx25", {192}, "386DX, 25 MHz, 4.8 clocks: 192 ns (DOSBox cycles 5200)"},
+        {"386sx20", {260}, "386SX, 20 MHz, 5.2 clocks: 260 ns (DOSBox cycles 3850)"},
+        {"386sx16", {325}, "386SX, 16 MHz, 5.2 clocks: 325 ns (DOSBox cycles 3080)"},
     };
     return list;
 }
@@ -60,7 +62,7 @@ bool parse_int(const std::string& text, int low, int high, int& value) {
 
 // A value as messages show it: quoted, control characters escaped, cut
 // when long, so that a message stays one readable line.
-std::string quoted(const std::string& text) { return "'" + printable(text) + "'"; }
+std::string quoted(const std::string& text) { return "'" + frontend::printable(text) + "'"; }
 
 // Reads one option with its value; returns the fault, empty when none.
 std::string apply(options& o, const std::string& name, const std::string& value) {
@@ -73,15 +75,14 @@ std::string apply(options& o, const std::string& name, const std::string& value)
         if (colon == std::string::npos) return bad + "is not SECONDS:FILE.png";
         shot_request shot;
         shot.path = value.substr(colon + 1);
-        if (!parse_seconds(value.substr(0, colon), shot.time_ns)) return bad + "does not start with a time in seconds";
+        if (!frontend::parse_seconds(value.substr(0, colon), shot.time_ns))
+            return bad + "does not start with a time in seconds";
         if (!ends_with(shot.path, ".png")) return bad + "does not end with a FILE.png";
         o.shots.push_back(shot);
     } else if (name == "--keys") {
-        std::string error;
-        if (!parse_key_script(value, o.keys, error)) return name + ": " + error;
+        return frontend::read_key_script(name, value, o.keys);
     } else if (name == "--seconds") {
-        if (!parse_seconds(value, o.seconds_ns)) return bad + "is not a time in seconds";
-        if (o.seconds_ns == 0) return bad + "is not above 0";
+        return frontend::read_power_off(name, value, o.seconds_ns);
     } else if (name == "--cpu") {
         if (value == "8086")
             o.machine.cpu = pc::cpu_model::i8086;
@@ -152,7 +153,7 @@ std::vector<cli::option_spec> option_table() {
          "KEY@SECONDS (press, release 50 ms later), KEY+@SECONDS\n"
          "(press), KEY-@SECONDS (release); e.g. esc@2.5\n"
          "KEY: " +
-             std::string(key_names_summary())},
+             std::string(frontend::key_names_summary())},
         {"seconds", 0, "S", "power the machine off at virtual time S (status 3)"},
         {"cpu", 0, "8086|286|386", "the processor FLAGS behave as (default 386)"},
         {"video", 0, "vga|ega", "the video adapter (default vga)"},
@@ -161,7 +162,7 @@ std::vector<cli::option_spec> option_table() {
          "KB\nsegment"},
         {"memory", 0, "KB",
          "the memory DOS gives the program, 1 to " + std::to_string(max_memory_kb) + " KB (default\n" +
-             std::to_string(dosbox_memory_bytes) +
+             std::to_string(frontend::dosbox_memory_bytes) +
              " bytes, what it gets in DOSBox); its heap is what\nits code, data and stack leave"},
         {"dir", 0, "DIR",
          "the host directory that is the DOS current directory\n(default: where crystal.fnt is, see below)"},
@@ -183,8 +184,7 @@ std::vector<cli::option_spec> option_table() {
 parse_result parse_options(int argc, const char* const* argv, uint32_t heap_start) {
     parse_result result;
     options& o = result.opts;
-    o.machine.memory_bytes = dosbox_memory_bytes;
-    o.machine.heap_start = heap_start;
+    o.machine = frontend::dosbox_machine(heap_start);
     std::set<std::string> seen;
 
     const std::vector<cli::option_spec> table = option_table();
@@ -230,8 +230,8 @@ parse_result parse_options(int argc, const char* const* argv, uint32_t heap_star
     }
     for (const shot_request& shot : o.shots) {
         if (o.seconds_ns != 0 && shot.time_ns > o.seconds_ns) {
-            result.error = "--shot: " + format_seconds(shot.time_ns) + " s is after --seconds " +
-                           format_seconds(o.seconds_ns) + ", when the machine is off";
+            result.error = "--shot: " + frontend::format_seconds(shot.time_ns) + " s is after --seconds " +
+                           frontend::format_seconds(o.seconds_ns) + ", when the machine is off";
             return result;
         }
     }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/keys.h"
+#include "frontend_shared/keys.h"
 #include "hw/pc/machine_types.h"
 
 namespace host {
@@ -24,13 +24,13 @@ struct options {
     bool help = false;
     bool version = false;
     bool headless = false;
-    std::string record_path;          // --record; empty: no recording
-    std::vector<shot_request> shots;  // in command-line order
-    std::vector<key_event> keys;      // in time order
-    uint64_t seconds_ns = 0;          // --seconds; 0: until the program ends
-    pc::machine_options machine;      // --cpu --v86 --video --memory --dir --bus --speed
-    bool directory_given = false;     // --dir; otherwise the font decides (font_directory)
-    int scale = 0;                    // --scale: window of 320x240 times scale; 0: fit the screen
+    std::string record_path;                // --record; empty: no recording
+    std::vector<shot_request> shots;        // in command-line order
+    std::vector<frontend::key_event> keys;  // in time order
+    uint64_t seconds_ns = 0;                // --seconds; 0: until the program ends
+    pc::machine_options machine;            // --cpu --v86 --video --memory --dir --bus --speed
+    bool directory_given = false;           // --dir; otherwise the font decides (font_directory)
+    int scale = 0;                          // --scale: window of 320x240 times scale; 0: fit the screen
     bool fullscreen = false;
     // --scale or --fullscreen ask for a window: then a window that cannot
     // open is an error instead of a reason to run headless.
@@ -40,10 +40,8 @@ struct options {
 constexpr int default_scale = 3;  // the largest scale the window takes unless --scale asks
 constexpr int max_scale = 10;
 // --memory: the memory DOS gives the program. At most the whole conventional
-// memory; by default what CREDITS.COM gets in DOSBox's default configuration
-// (measured by tests/dos/memory_check.cpp).
+// memory; by default what CREDITS.COM gets in DOSBox (frontend_shared/run_options.h).
 constexpr uint32_t max_memory_kb = 640;
-constexpr uint32_t dosbox_memory_bytes = 648928;
 
 // The named bus profiles of --bus.
 struct named_bus_profile {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/colours.h"
+#include "frontend_shared/colours.h"
 
 namespace host {
 
@@ -16,7 +16,7 @@ namespace {
 // palette as given and reports faults in `image.message`, without longjmp.
 bool write_png_stream(FILE* file, const pc::picture& p, std::string& fault) {
     uint8_t palette[256 * 3];
-    dac_to_rgb(p.dac, palette);
+    frontend::dac_to_rgb(p.dac, palette);
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <memory>
 
-#include "host/command_line.h"
+#include "frontend_shared/command_line.h"
+#include "frontend_shared/pacer.h"
+#include "frontend_shared/printable.h"
+#include "frontend_shared/seconds.h"
+#include "frontend_shared/session.h"
 #include "host/gif_recorder.h"
-#include "host/pacer.h"
-#include "host/printable.h"
-#include "host/seconds.h"
 #include "host/shots.h"
 #include "host/window.h"
-#include "hw/pc/program_image.h"
 
 namespace host {
 
@@ -23,7 +23,7 @@ namespace {
 // quoted, and this catches anything that was not.
 void report(const std::string& message) {
     constexpr std::size_t longest_message = 400;
-    std::fprintf(stderr, "credits: %s\n", printable(message, longest_message).c_str());
+    std::fprintf(stderr, "credits: %s\n", frontend::printable(message, longest_message).c_str());
 }
 
 // One line on a terminal's stderr that shows how far the recording is.
@@ -33,7 +33,7 @@ public:
 
     void update(uint64_t time_ns, uint64_t frames) {
         if (!enabled_ || time_ns < next_ns_) return;
-        next_ns_ = time_ns + ns_per_second / 2;
+        next_ns_ = time_ns + frontend::ns_per_second / 2;
         print(time_ns, frames);
     }
 
@@ -46,7 +46,7 @@ public:
 private:
     void print(uint64_t time_ns, uint64_t frames) {
         std::fprintf(stderr, "\rcredits: recording %s: %.1f s, %llu frame%s ", path_.c_str(),
-                     static_cast<double>(time_ns) / ns_per_second, static_cast<unsigned long long>(frames),
+                     static_cast<double>(time_ns) / frontend::ns_per_second, static_cast<unsigned long long>(frames),
                      frames == 1 ? "" : "s");
         std::fflush(stderr);
     }
@@ -70,10 +70,10 @@ bool is_directory(const std::string& path) {
 
 }  // namespace
 
-int run(const options& o, int (*main_function)()) {
+int run(const options& o) {
     if (!is_directory(o.machine.directory)) {
-        report("--dir " + printable(o.machine.directory) + ": not a directory");
-        return status_machine_error;
+        report("--dir " + frontend::printable(o.machine.directory) + ": not a directory");
+        return frontend::status_machine_error;
     }
 
     std::string error;
@@ -82,7 +82,7 @@ int run(const options& o, int (*main_function)()) {
         recorder = std::make_unique<gif_recorder>();
         if (!recorder->open(o.record_path, error)) {
             report(error);
-            return status_machine_error;
+            return frontend::status_machine_error;
         }
     }
 
@@ -93,7 +93,7 @@ int run(const options& o, int (*main_function)()) {
             screen.reset();
             if (o.window_requested) {
                 report("cannot open the window: " + error);
-                return status_machine_error;
+                return frontend::status_machine_error;
             }
             if (o.record_path.empty() && o.shots.empty())
                 report("no display (" + error +
@@ -105,7 +105,6 @@ int run(const options& o, int (*main_function)()) {
     }
 
     pc::machine machine(o.machine);
-    for (const key_event& key : o.keys) machine.key_at(key.time_ns, key.scan_code);
 
     progress_line progress(o.record_path, recorder && isatty(STDERR_FILENO));
     if (recorder) {
@@ -125,7 +124,7 @@ int run(const options& o, int (*main_function)()) {
         });
     }
 
-    pacer clock;
+    frontend::pacer clock;
     if (screen) {
         screen->on_pause([&](bool paused) { paused ? clock.pause() : clock.resume(); });
         machine.add_sink([&](const pc::picture& p) {
@@ -143,35 +142,29 @@ int run(const options& o, int (*main_function)()) {
     }
 
     clock.start();
-    int status = 0;
-    try {
-        status = pc::start_program(machine, main_function);
-    } catch (const pc::machine_error& fault) {
-        report(std::string("machine error: ") + fault.what());
-        status = status_machine_error;
-    }
+    int status = frontend::run_program(machine, o.keys, report);
     uint64_t end_ns = machine.now_ns();
 
     if (recorder) {
         progress.end(end_ns, recorder->frames());
         if (!recorder->finish(end_ns, error)) {
             report(error);
-            status = status_machine_error;
+            status = frontend::status_machine_error;
         }
     }
     shots.finish(end_ns);
     for (const std::string& message : shots.not_taken()) report(message);
     for (const std::string& message : shots.errors()) report(message);
-    if (!shots.errors().empty()) status = status_machine_error;
+    if (!shots.errors().empty()) status = frontend::status_machine_error;
     return status;
 }
 
-int run_command_line(int argc, const char* const* argv, int (*main_function)(), uint32_t heap_start) {
+int run_command_line(int argc, const char* const* argv, uint32_t heap_start) {
     parse_result parsed = parse_options(argc, argv, heap_start);
     if (!parsed.error.empty()) {
         report(parsed.error);
         std::fprintf(stderr, "%s\n", cli::try_help("credits").c_str());
-        return status_machine_error;
+        return frontend::status_machine_error;
     }
     if (parsed.opts.help) {
         std::fputs(usage_text().c_str(), stdout);
@@ -187,7 +180,7 @@ int run_command_line(int argc, const char* const* argv, int (*main_function)(), 
         search = font_search_path();
         o.machine.directory = font_directory(search);
     }
-    int status = run(o, main_function);
+    int status = run(o);
     // The program's own message names the font; say where it was looked for.
     std::string font = o.machine.directory + "/" + font_file_name;
     if (status == 1 && !o.directory_given && access(font.c_str(), R_OK) != 0) {

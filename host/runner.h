@@ -9,18 +9,14 @@
 
 namespace host {
 
-// Exit statuses of the Linux program besides the DOS program's own 0 and 1.
-constexpr int status_machine_error = 2;
-constexpr int status_powered_off = 3;
-
-// Starts the program whose main is `main_function` on the machine `o`
-// describes and returns the exit status.
-int run(const options& o, int (*main_function)());
+// Starts the program linked into the process on the machine `o` describes
+// and returns the exit status.
+int run(const options& o);
 
 // The whole command line: --help, a bad option (one line on stderr, status
 // 2) or the run. `heap_start` is where the DOS program's heap starts in its
 // memory.
-int run_command_line(int argc, const char* const* argv, int (*main_function)(), uint32_t heap_start);
+int run_command_line(int argc, const char* const* argv, uint32_t heap_start);
 
 }  // namespace host
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "frontend_shared/seconds.h"
 #include "host/png_shot.h"
-#include "host/seconds.h"
 
 namespace host {
 
@@ -36,8 +36,8 @@ void shot_taker::finish(uint64_t end_ns) {
         if (shot.time_ns <= end_ns && last_) {
             save(shot, *last_);
         } else {
-            not_taken_.push_back("--shot " + format_seconds(shot.time_ns) + ":" + shot.path +
-                                 ": not taken, the machine stopped at " + format_seconds(end_ns) + " s" +
+            not_taken_.push_back("--shot " + frontend::format_seconds(shot.time_ns) + ":" + shot.path +
+                                 ": not taken, the machine stopped at " + frontend::format_seconds(end_ns) + " s" +
                                  (last_ ? "" : " before showing any picture"));
         }
         pending_.pop_back();

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "host/colours.h"
-#include "host/keys.h"
+#include "frontend_shared/colours.h"
+#include "frontend_shared/keys.h"
 #include "host/options.h"
 #include "host/png_shot.h"
 #include "host/sdl_library.h"
@@ -201,8 +201,8 @@ void window::upload() {
     const pc::picture& p = *last_;
     uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
-        colours[i] = 0xFF000000u | uint32_t(dac_to_8bit(p.dac[i * 3])) << 16 |
-                     uint32_t(dac_to_8bit(p.dac[i * 3 + 1])) << 8 | dac_to_8bit(p.dac[i * 3 + 2]);
+        colours[i] = 0xFF000000u | uint32_t(frontend::dac_to_8bit(p.dac[i * 3])) << 16 |
+                     uint32_t(frontend::dac_to_8bit(p.dac[i * 3 + 1])) << 8 | frontend::dac_to_8bit(p.dac[i * 3 + 2]);
     }
     void* texels = nullptr;
     int pitch = 0;
@@ -247,8 +247,8 @@ void window::draw_on_surface(const std::vector<picture_area>& changed) {
     const pc::picture& p = *last_;
     uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
-        colours[i] = sdl_->MapRGB(surface->format, dac_to_8bit(p.dac[i * 3]), dac_to_8bit(p.dac[i * 3 + 1]),
-                                  dac_to_8bit(p.dac[i * 3 + 2]));
+        colours[i] = sdl_->MapRGB(surface->format, frontend::dac_to_8bit(p.dac[i * 3]),
+                                  frontend::dac_to_8bit(p.dac[i * 3 + 1]), frontend::dac_to_8bit(p.dac[i * 3 + 2]));
     }
     if (scaled_width_ != area.w || scaled_height_ != area.h) {
         // For this size: the picture column of each output column, and the
@@ -343,8 +343,7 @@ void window::handle(const SDL_Event& event, pc::machine& m) {
     case SDL_QUIT:
         if (closed_once_) throw pc::program_end{3};
         closed_once_ = true;
-        m.key_at(m.now_ns(), 0x01);
-        m.key_at(m.now_ns() + key_tap_ns, 0x81);
+        keyboard_.tap(m, frontend::scan_code_of("esc"));
         // The Esc must reach a running machine.
         if (paused_) set_paused(false);
         break;
@@ -364,23 +363,15 @@ void window::handle(const SDL_Event& event, pc::machine& m) {
         } else if ((mods & KMOD_ALT) && key == SDL_SCANCODE_PAUSE) {
             swallowed_.insert(key);
             if (!event.key.repeat) set_paused(!paused_);
-        } else if (uint8_t make = scan_code_of_usage(static_cast<uint16_t>(key))) {
-            // A held key repeats its make code, as the keyboard's typematic does.
-            m.key_at(m.now_ns(), make);
-            if (!event.key.repeat) pressed_at_[make] = m.now_ns();
+        } else if (uint8_t make = frontend::scan_code_of_usage(static_cast<uint16_t>(key))) {
+            keyboard_.press(m, make, event.key.repeat != 0);
         }
         break;
     }
     case SDL_KEYUP: {
         SDL_Scancode key = event.key.keysym.scancode;
         if (swallowed_.erase(key)) break;
-        if (uint8_t make = scan_code_of_usage(static_cast<uint16_t>(key))) {
-            // Events are handled in batches, so a short press can come
-            // with its release; the machine sees every press held for
-            // at least key_tap_ns, like a tap of the key script.
-            uint64_t release_ns = std::max(m.now_ns(), pressed_at_[make] + key_tap_ns);
-            m.key_at(release_ns, static_cast<uint8_t>(make | 0x80));
-        }
+        if (uint8_t make = frontend::scan_code_of_usage(static_cast<uint16_t>(key))) keyboard_.release(m, make);
         break;
     }
     default: break;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend_shared/keyboard.h"
 #include "hw/pc/machine.h"
 
 union SDL_Event;
@@ -89,8 +90,8 @@ private:
     bool closed_once_ = false;
     bool paused_ = false;
     std::function<void(bool)> pause_listener_;
-    std::set<int> swallowed_;                 // keys whose press was a window command: their release is not sent
-    std::map<uint8_t, uint64_t> pressed_at_;  // make code -> virtual time of its press
+    std::set<int> swallowed_;           // keys whose press was a window command: their release is not sent
+    frontend::keyboard_keys keyboard_;  // every press held a tap's length at least
 };
 
 }  // namespace host

@@ -18,6 +18,7 @@ if [ "${1:-}" != run ]; then
         libgtest-dev                        # the tests
         dosbox xvfb xauth xdotool           # the DOS agreement tests
         ffmpeg                              # decoding DOSBox video captures
+        libunicorn-dev                      # the DOS program in a CPU emulator: its benchmark and access test
         man-db                              # the manual pages' test (man -l)
         emscripten chromium                 # the web page and its browser test
         bochs bochs-x bochsbios vgabios     # segment limits on a processor that checks them

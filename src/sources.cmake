@@ -1,12 +1,14 @@
 # The system's own modules, one list for every target: the Linux and DOS
 # builds here, and the web build (web/CMakeLists.txt), which includes this
-# file.
+# file. A DOS program takes the drawing loops that hw/dos has in assembly
+# (font/draw_char_row, bitmap/set_bitmap_rows, sinbobs/clear_bitmap_rows)
+# from there instead (cmake/dos.cmake).
 set(SYSTEM_SOURCES
     std/std.cpp std/stdx.cpp
     vga/vga.cpp vga/vgax.cpp
     palette/palette.cpp palette/palettex.cpp
-    font/font.cpp font/fontx.cpp
-    bitmap/bitmap.cpp bitmap/bitmapx.cpp
-    sinbobs/sinbobs.cpp sinbobs/sinbobsx.cpp
+    font/font.cpp font/fontx.cpp font/draw_char_row.cpp font/font_codec.cpp
+    bitmap/bitmap.cpp bitmap/bitmapx.cpp bitmap/set_bitmap_rows.cpp
+    sinbobs/sinbobs.cpp sinbobs/sinbobsx.cpp sinbobs/clear_bitmap_rows.cpp
     credits/credits.cpp credits/creditsx.cpp credits/text.cpp credits/ball.cpp)
 list(TRANSFORM SYSTEM_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

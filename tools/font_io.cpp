@@ -1,105 +1,29 @@
-// Font files through the font module on the emulated PC: each call runs one
-// short program (start-up, one load or save, exit) on a fresh machine and
-// takes the store out of, or puts it into, the program's font object.
+// Font files for the tools through the format's codec. See font_io.h.
 #include "tools/font_io.h"
 
-#include <cstring>
+#include <cstdio>
 #include <stdexcept>
 
-#include "font/font.h"
-#include "hw/pc/machine.h"
-#include "hw/pc/program_image.h"
-#include "std/std.h"
+#include "tools/input_file.h"
 
 namespace fonttools {
 namespace {
 
-// Enough program heap for the largest store the format can describe
-// (95 glyphs of 255 x 255 bytes) and the read buffer.
-constexpr uint32_t heap_bytes = 8u << 20;
-constexpr std::size_t longest_dos_name = 64;
-
-// What the program run works on; set before the run, since the program's
-// main takes no arguments.
-struct job {
-    const char* dos_name;
-    font_image* image;
-};
-job current_job;
-
-int load_main() {
-    font Font(current_job.dos_name);
-    Font.load();
-    font_image& image = *current_job.image;
-    image.height = Font.bFont_Height;
-    for (int i = 0; i < glyph_count; ++i) {
-        image.widths[i] = Font.lpFont_Width[i];
-        std::size_t size = static_cast<std::size_t>(image.widths[i]) * image.height;
-        image.glyphs[i].assign(Font.lpFont_Data[i], Font.lpFont_Data[i] + size);
-    }
-    return 0;
+// Throws when the image breaks the format's limits: a fault of the caller,
+// not of any file.
+void check_consistent(const font_image& image) {
+    if (image.height < 0 || image.height > 255) throw std::invalid_argument("font height out of 0..255");
+    for (int i = 0; i < glyph_count; ++i)
+        if (image.widths[i] < 0 || image.widths[i] > 255 ||
+            image.glyphs[i].size() != static_cast<std::size_t>(image.widths[i]) * image.height)
+            throw std::invalid_argument("glyph " + std::to_string(i) + " does not match its width and height");
 }
 
-int save_main() {
-    // The store is lent to the font (blFont_Created stays 0), so it is
-    // never released by it.
-    font Font(current_job.dos_name);
-    font_image& image = *current_job.image;
-    uint8_t widths[glyph_count];
-    uint8_t* glyphs[glyph_count];
-    for (int i = 0; i < glyph_count; ++i) {
-        widths[i] = static_cast<uint8_t>(image.widths[i]);
-        glyphs[i] = image.glyphs[i].data();
-    }
-    Font.bFont_Height = static_cast<uint8_t>(image.height);
-    Font.lpFont_Width = widths;
-    Font.lpFont_Data = glyphs;
-    Font.save();
-    return 0;
-}
-
-void split_path(const std::string& path, std::string& directory, std::string& name) {
-    std::size_t slash = path.rfind('/');
-    directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    name = slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Runs `program_main` as the program with `path`'s directory as the DOS
-// directory; false with the program's message (its signature line removed,
-// and the file named by `path`) when it ends with a failure.
-bool run(int (*program_main)(), const std::string& path, font_image& image, std::string& error) {
-    std::string directory, name;
-    split_path(path, directory, name);
-    if (name.empty() || name.size() > longest_dos_name) {
-        error = "Font file " + path + ": the name must have 1 to 64 characters";
-        return false;
-    }
-    pc::machine_options options;
-    options.directory = directory;
-    options.memory_bytes = heap_bytes;
-    pc::machine machine(options);
-    std::string console;
-    machine.set_console([&console](const char* text, std::size_t length) { console.append(text, length); });
-
-    current_job = job{name.c_str(), &image};
-    int status;
-    try {
-        status = pc::start_program(machine, program_main);
-    } catch (const std::exception& e) {
-        error = "Font file " + path + ": the emulated PC stopped: " + e.what();
-        return false;
-    }
-    if (status == 0) return true;
-
-    std::size_t signature = console.rfind(szSignature);
-    if (signature != std::string::npos) console.erase(signature);
-    while (!console.empty() && (console.back() == '\n' || console.back() == '\r')) console.pop_back();
-    const std::string dos_prefix = "Font file " + name;
-    if (console.compare(0, dos_prefix.size(), dos_prefix) == 0)
-        console.replace(0, dos_prefix.size(), "Font file " + path);
-    error =
-        console.empty() ? "Font file " + path + ": the program ended with status " + std::to_string(status) : console;
-    return false;
+bool read_whole(std::FILE* file, std::vector<uint8_t>& bytes) {
+    uint8_t block[65536];
+    std::size_t count;
+    while ((count = std::fread(block, 1, sizeof block, file)) > 0) bytes.insert(bytes.end(), block, block + count);
+    return !std::ferror(file);
 }
 
 }  // namespace
@@ -116,25 +40,99 @@ int font_image::string_width(const std::string& text) const {
     return width;
 }
 
+bool decode_font(const std::vector<uint8_t>& file, font_image& image, font_fault& fault) {
+    image = font_image();
+    if (file.size() < FONT_HEADER_SIZE) {
+        fault = {FONT_ENDS_IN_HEADER, 0};
+        return false;
+    }
+    const uint8_t height = file[0];
+    const uint8_t* widths = file.data() + 1;
+    const uint8_t* packed = file.data() + FONT_HEADER_SIZE;
+    const std::size_t packed_size = file.size() - FONT_HEADER_SIZE;
+    // The packets are checked before any block is allocated, so that a
+    // damaged file whose header claims a large store costs nothing more.
+    font_unpacker check(height, widths, nullptr);
+    for (std::size_t used = 0; used < packed_size && !check.complete() && !check.overrun();)
+        used += check.unpack(packed + used, packed_size - used);
+    fault = check.fault();
+    if (fault.Kind != FONT_NO_FAULT) return false;
+
+    uint8_t* glyphs[glyph_count];
+    image.height = height;
+    for (int i = 0; i < glyph_count; ++i) {
+        image.widths[i] = widths[i];
+        image.glyphs[i].resize(glyph_size(widths[i], height));
+        glyphs[i] = image.glyphs[i].data();
+    }
+    font_unpacker unpacker(height, widths, glyphs);
+    for (std::size_t used = 0; !unpacker.complete();) used += unpacker.unpack(packed + used, packed_size - used);
+    return true;
+}
+
+std::vector<uint8_t> encode_font(const font_image& image) {
+    check_consistent(image);
+    std::vector<uint8_t> file;
+    file.push_back(static_cast<uint8_t>(image.height));
+    for (int width : image.widths) file.push_back(static_cast<uint8_t>(width));
+    for (const std::vector<uint8_t>& glyph : image.glyphs) {
+        const WORD size = static_cast<WORD>(glyph.size());
+        for (WORD position = 0; position < size;) {
+            const font_packet packet = next_packet(glyph.data(), size, position);
+            const std::size_t end = file.size();
+            file.resize(end + packet_length(packet));
+            write_packet(packet, glyph.data() + position, file.data() + end);
+            position = static_cast<WORD>(position + packet.wCount);
+        }
+    }
+    return file;
+}
+
+std::string font_fault_message(const std::string& path, font_fault fault) {
+    char text[64];
+    describe_font_fault(fault, text, sizeof text);
+    return "Font file " + path + " " + text;
+}
+
 bool load_font_file(const std::string& path, font_image& image, std::string& error) {
     image = font_image();
-    return run(load_main, path, image, error);
+    std::string unused;
+    std::FILE* file = open_input_file(path, unused);
+    if (!file) {
+        error = font_fault_message(path, {FONT_CANNOT_BE_OPENED, 0});
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    const bool read = read_whole(file, bytes);
+    std::fclose(file);
+    font_fault fault = {FONT_CANNOT_BE_READ, 0};
+    if (!read || !decode_font(bytes, image, fault)) {
+        error = font_fault_message(path, fault);
+        image = font_image();
+        return false;
+    }
+    return true;
 }
 
 bool save_font_file(const std::string& path, const font_image& image, std::string& error) {
-    if (image.height < 0 || image.height > 255) throw std::invalid_argument("font height out of 0..255");
-    for (int i = 0; i < glyph_count; ++i)
-        if (image.widths[i] < 0 || image.widths[i] > 255 ||
-            image.glyphs[i].size() != static_cast<std::size_t>(image.widths[i]) * image.height)
-            throw std::invalid_argument("glyph " + std::to_string(i) + " does not match its width and height");
+    const std::vector<uint8_t> bytes = encode_font(image);
     if (image.height == 0) {
         error = "Font file " + path +
                 " is not written: its glyphs would be 0 pixels high, and the credits "
                 "draw text one pixel row at a time";
         return false;
     }
-    font_image copy = image;
-    return run(save_main, path, copy, error);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = font_fault_message(path, {FONT_CANNOT_BE_CREATED, 0});
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written) {
+        error = font_fault_message(path, {FONT_CANNOT_BE_WRITTEN, 0});
+        return false;
+    }
+    return true;
 }
 
 }  // namespace fonttools

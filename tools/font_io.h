@@ -1,8 +1,7 @@
-// Font files for the tools, read and written by the font module itself
-// (font::load and font::save) running as the program on the emulated PC,
-// whose DOS directory is the file's directory. So the tools and the
-// program share one reader and one writer of the format, and a file the
-// tools accept is one the program accepts.
+// Font files for the tools: the format's codec (src/font/font_codec.h), the
+// same one the program's font::load and font::save use, on host files and
+// host memory. So a file the tools accept is one the program accepts, and
+// their messages are the program's.
 #ifndef TOOLS_FONT_IO_H
 #define TOOLS_FONT_IO_H
 
@@ -11,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "font/font_codec.h"
+
 namespace fonttools {
 
-constexpr int glyph_count = 95;  // character codes 32 to 126
-constexpr int first_code = 32;
+constexpr int glyph_count = FONT_GLYPHS;  // character codes 32 to 126
+constexpr int first_code = FONT_FIRST_CODE;
 
 // A font in host memory: glyph i (code 32 + i) is widths[i] x height
 // colour bytes in row order.
@@ -30,14 +31,25 @@ struct font_image {
     uint8_t pixel(int glyph, int column, int row) const { return glyphs[glyph][row * widths[glyph] + column]; }
 };
 
+// The font in the bytes of a whole file; false with the fault and its place
+// when they are no font (bytes after the last glyph are ignored).
+bool decode_font(const std::vector<uint8_t>& file, font_image& image, font_fault& fault);
+
+// The bytes of the font's file, packed as the program's font::save packs
+// them. The image must be consistent: height and widths 0 to 255, each
+// glyph widths[i] x height bytes.
+std::vector<uint8_t> encode_font(const font_image& image);
+
+// "Font file PATH <fault>", as the program words it.
+std::string font_fault_message(const std::string& path, font_fault fault);
+
 // Reads the font file at `path`. On failure returns false with `error`
 // naming the file and the fault, as the program reports it.
 bool load_font_file(const std::string& path, font_image& image, std::string& error);
 
 // Writes the font file at `path`; false with `error` when it cannot, or
 // when the font has height 0, which the credits cannot show. The image must
-// be consistent: height and widths 0 to 255, each glyph widths[i] x height
-// bytes.
+// be consistent (see encode_font).
 bool save_font_file(const std::string& path, const font_image& image, std::string& error);
 
 }  // namespace fonttools

@@ -1,8 +1,8 @@
 // fonttool: looks into, converts and checks font files of the program;
 // `fonttool --help` tells the commands, the glyph sheet and the colours.
 //
-// Font files are read and written by the program's own font module on the
-// emulated PC. Exit status: 0 done, 1 a file could not be read, written or
+// Font files are read and written by the format's codec that the program's
+// font module uses. Exit status: 0 done, 1 a file could not be read, written or
 // understood, 2 a wrong command line.
 #include <sys/stat.h>
 
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "host/command_line.h"
-#include "host/printable.h"
+#include "frontend_shared/command_line.h"
+#include "frontend_shared/printable.h"
 #include "tools/bdf_import.h"
 #include "tools/font_io.h"
 #include "tools/glyph_sheet.h"
@@ -111,7 +111,7 @@ std::string help_text() {
 // A message is one line, whatever names or values it quotes.
 std::string one_line(const std::string& message) {
     constexpr std::size_t longest_message = 400;
-    return host::printable(message, longest_message);
+    return frontend::printable(message, longest_message);
 }
 
 int usage(const std::string& fault) {

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "credits/credits.h"
-#include "host/colours.h"
+#include "frontend_shared/colours.h"
 #include "tools/input_file.h"
 
 namespace fonttools {
@@ -46,8 +46,8 @@ bool write_indexed_png(const std::string& path, const indexed_image& image, std:
     png_color colours[256];
     // The rule the credits' own pictures use, so that the sheet shows their colours.
     for (int i = 0; i < 256; ++i)
-        colours[i] = {host::dac_to_8bit(lpBall_Palette[i].r), host::dac_to_8bit(lpBall_Palette[i].g),
-                      host::dac_to_8bit(lpBall_Palette[i].b)};
+        colours[i] = {frontend::dac_to_8bit(lpBall_Palette[i].r), frontend::dac_to_8bit(lpBall_Palette[i].g),
+                      frontend::dac_to_8bit(lpBall_Palette[i].b)};
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         error = path + ": cannot be written: " + message;

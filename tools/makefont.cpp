@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "credits/credits.h"
-#include "host/command_line.h"
+#include "frontend_shared/command_line.h"
 #include "tools/font_io.h"
 
 namespace {

@@ -7,7 +7,9 @@
 // then shows the picture drawn, delivers messages and runs timers. The
 // page's worker calls:
 //   web_run(keys, seconds)   runs the program until it ends; async, gives
-//                            the exit status (as the Linux program's)
+//                            the exit status (as the Linux program's); once
+//                            in an instance of the module: each start is a
+//                            new instance (page.html, web/program.cpp)
 //   web_key_table()          the browser's keys (KeyboardEvent.code) with
 //                            their make codes: "KeyA:30 KeyB:48 ..."
 //   web_key(make, down, repeat)  a key pressed or released on the page
@@ -18,34 +20,26 @@
 // page_console() what the program writes on its standard output.
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 
-#include "host/colours.h"
-#include "host/keys.h"
-#include "host/options.h"
-#include "host/pacer.h"
-#include "host/seconds.h"
+#include "frontend_shared/colours.h"
+#include "frontend_shared/keyboard.h"
+#include "frontend_shared/keys.h"
+#include "frontend_shared/pacer.h"
+#include "frontend_shared/seconds.h"
+#include "frontend_shared/session.h"
 #include "hw/pc/machine.h"
-#include "hw/pc/program_image.h"
 
 // The DOS program's heap, generated with the DOS build.
 #include "CREDITS_heap.h"
-
-extern "C" int program_main();
 
 EM_JS(void, page_picture, (double seconds), { Module.onPicture(seconds); });
 EM_JS(void, page_console, (const char* text, size_t length), { Module.onConsole(UTF8ToString(text, length)); });
 
 namespace {
-
-// Exit statuses besides the program's own, as the Linux program gives them.
-constexpr int status_machine_error = 2;
-constexpr int status_powered_off = 3;
 
 // The DOS current directory; the page writes crystal.fnt there.
 constexpr const char* dos_directory = "/dos";
@@ -76,15 +70,10 @@ public:
     void stop() { stop_requested_ = true; }
 
     void key(uint8_t make, bool down, bool repeat) {
-        const uint64_t now = machine_.now_ns();
-        if (down) {
-            // A held key repeats its make code, as the keyboard's typematic does.
-            machine_.key_at(now, make);
-            if (!repeat) pressed_at_[make] = now;
-        } else {
-            // The machine sees every press held for at least a tap's length.
-            machine_.key_at(std::max(now, pressed_at_[make] + host::key_tap_ns), static_cast<uint8_t>(make | 0x80));
-        }
+        if (down)
+            keyboard_.press(machine_, make, repeat);
+        else
+            keyboard_.release(machine_, make);
     }
 
     // The newest picture as RGBA for the canvas, once; null when the canvas
@@ -95,7 +84,7 @@ public:
         // Each colour as the four bytes r, g, b, 255 in memory, looked up
         // once per pixel.
         uint8_t colours[256 * 3];
-        host::dac_to_rgb(shown_->dac, colours);
+        frontend::dac_to_rgb(shown_->dac, colours);
         uint32_t rgba[256];
         for (int i = 0; i < 256; ++i) {
             const uint8_t bytes[4] = {colours[3 * i], colours[3 * i + 1], colours[3 * i + 2], 0xFF};
@@ -114,13 +103,13 @@ private:
             return;
         *shown_ = p;
         fresh_ = true;
-        page_picture(static_cast<double>(p.time_ns) / host::ns_per_second);
+        page_picture(static_cast<double>(p.time_ns) / frontend::ns_per_second);
     }
 
     void wait_until(uint64_t virtual_ns) {
         pacer_.wait_until(virtual_ns);
         if (wall_ms() - last_yield_ms_ >= longest_run_ms) sleep(0);
-        if (stop_requested_) throw pc::program_end{status_powered_off};
+        if (stop_requested_) throw pc::program_end{frontend::status_powered_off};
     }
 
     void sleep(int ms) {
@@ -129,10 +118,10 @@ private:
     }
 
     pc::machine& machine_;
-    host::pacer pacer_;
+    frontend::pacer pacer_;
     double last_yield_ms_ = 0;
     bool stop_requested_ = false;
-    std::map<uint8_t, uint64_t> pressed_at_;  // make code -> virtual time of its press
+    frontend::keyboard_keys keyboard_;
     std::unique_ptr<pc::picture> shown_ = std::make_unique<pc::picture>();
     bool fresh_ = false;
     uint32_t rgba_[pc::picture::width * pc::picture::height] = {};  // r, g, b, a bytes in memory order
@@ -151,38 +140,21 @@ extern "C" {
 // `keys` is a key script and `seconds` a power-off time, both as the Linux
 // program's --keys and --seconds take them ("" for none).
 EMSCRIPTEN_KEEPALIVE int web_run(const char* keys, const char* seconds) {
-    // Without the section a start again would see what the last run left
-    // in the program's globals (web/program_ir.cmake gathers them).
-    if (pc::program_data_bytes() == 0) {
-        say("machine error: the program's data is not where a start can put it back\n");
-        return status_machine_error;
-    }
-    pc::machine_options options;
-    options.memory_bytes = host::dosbox_memory_bytes;
-    options.heap_start = CREDITS_HEAP_START;
+    pc::machine_options options = frontend::dosbox_machine(CREDITS_HEAP_START);
     options.directory = dos_directory;
-    std::vector<host::key_event> key_events;
-    std::string error;
-    if (*keys && !host::parse_key_script(keys, key_events, error)) {
-        say("keys: " + error + "\n");
-        return status_machine_error;
-    }
-    if (*seconds && (!host::parse_seconds(seconds, options.power_off_ns) || options.power_off_ns == 0)) {
-        say(std::string("seconds: '") + seconds + "' is not a time in seconds\n");
-        return status_machine_error;
+    std::vector<frontend::key_event> key_events;
+    std::string fault;
+    if (*keys) fault = frontend::read_key_script("keys", keys, key_events);
+    if (fault.empty() && *seconds) fault = frontend::read_power_off("seconds", seconds, options.power_off_ns);
+    if (!fault.empty()) {
+        say(fault + "\n");
+        return frontend::status_machine_error;
     }
 
     pc::machine machine(options);
-    for (const host::key_event& key : key_events) machine.key_at(key.time_ns, key.scan_code);
     last_run = std::make_unique<page_run>(machine);
     current_run = last_run.get();
-    int status;
-    try {
-        status = pc::start_program(machine, program_main);
-    } catch (const pc::machine_error& fault) {
-        say(std::string("machine error: ") + fault.what() + "\n");
-        status = status_machine_error;
-    }
+    int status = frontend::run_program(machine, key_events, [](const std::string& text) { say(text + "\n"); });
     current_run = nullptr;
     return status;
 }
@@ -190,7 +162,7 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* keys, const char* seconds) {
 EMSCRIPTEN_KEEPALIVE const char* web_key_table() {
     static std::string table;
     if (table.empty()) {
-        for (const host::browser_key& key : host::browser_keys())
+        for (const frontend::browser_key& key : frontend::browser_keys())
             table += std::string(key.code) + ":" + std::to_string(key.make) + " ";
     }
     return table.c_str();

@@ -2,8 +2,9 @@
 // and SS all holding the PSP's segment. This code checks that code, data and
 // stack fit in the memory DOS gave the program, puts the stack above the BSS
 // (hw/dos/com.ld), clears the BSS, opens the memory above for the heap
-// (hw/dos/segment_limits.S), runs the static constructors and hands over to
-// rt::start_program(main), which never returns.
+// (hw/dos/segment_limits.S), loads FS with the video segment (hw_dos.cpp),
+// runs the static constructors and hands over to rt::start_program(main),
+// which never returns.
 // The C++ code is compiled by g++ -m16: 32-bit registers, 32-bit return
 // addresses (calll/retl) and the cdecl convention, in a 16-bit segment. The
 // upper half of ESP must stay 0.
@@ -30,6 +31,7 @@ _start:
     xorl %eax, %eax
     addr32 rep stosb
     calll hw_dos_take_memory    // before any constructor may allocate
+    calll hw_dos_load_video_segment
 
     movl $__init_array_start, %ebx
 2:

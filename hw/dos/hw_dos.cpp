@@ -2,10 +2,11 @@
 // hold the one segment of the program. Pointers are 32-bit offsets from it:
 // code, data and stack lie in its first 64 KiB, the heap may reach beyond
 // (hw/dos/segment_limits.S). Every call is a few inline instructions. The
-// compiler never touches FS and GS, so video memory (A000h) is reached
-// through FS and the interrupt vector table (0000h) through GS, each loaded
-// by the routine that uses it; ES is put back
-// wherever a string instruction needs it to point elsewhere, since the
+// compiler never touches FS and GS: FS holds the video segment (A000h) from
+// the start-up on, loaded again after every DOS and BIOS call and in every
+// interrupt entry, so that a window access is one instruction; GS reaches
+// the interrupt vector table (0000h), loaded where it is used. ES is put
+// back wherever a string instruction needs it to point elsewhere, since the
 // compiler's own string instructions expect ES = DS.
 #include "hw/hw.h"
 #include "hw/program_memory.h"
@@ -19,6 +20,14 @@ extern "C" char __heap_start[];
 namespace {
 
 const uint16_t VIDEO_SEGMENT = 0xA000;
+
+}  // namespace
+
+// FS = the video segment. Called by crt0.S at the start, by the interrupt
+// entries (interrupt_entry.S) and after every DOS and BIOS call.
+extern "C" void hw_dos_load_video_segment() { asm volatile("movw %w0, %%fs" : : "r"(VIDEO_SEGMENT)); }
+
+namespace {
 
 // A string instruction in the video window addresses through SI and DI alone
 // on purpose: it wraps at 64 KiB as the window does. Everywhere else they
@@ -46,9 +55,11 @@ void store_words(uint16_t offset, uint16_t value, uint16_t count) {
 
 uint32_t address_of(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
-// A DOS or BIOS call may have loaded 64 KiB segment limits again.
-void keep_segment_limits() {
+// A DOS or BIOS call may have loaded 64 KiB segment limits again, and FS
+// is not promised to survive it.
+void restore_segments() {
     if (hw_dos_limits_raised) hw_dos_raise_segment_limits();
+    hw_dos_load_video_segment();
 }
 
 uint16_t program_segment() {
@@ -69,7 +80,7 @@ hw::dos_result dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, uint
         : "=@ccc"(carry), "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
         : [ds] "r"(ds)
         : "memory");
-    keep_segment_limits();
+    restore_segments();
     hw::dos_result result;
     result.carry = carry;
     result.ax = ax;
@@ -111,20 +122,12 @@ void out_word(uint16_t port, uint16_t value) { asm volatile("outw %0, %w1" : : "
 
 uint8_t video_read(uint16_t offset) {
     uint8_t value;
-    asm volatile(
-        "movw %w2, %%fs\n\t"
-        "movb %%fs:(%1), %0"
-        : "=q"(value)
-        : "r"(static_cast<uint32_t>(offset)), "r"(VIDEO_SEGMENT));
+    asm volatile("movb %%fs:(%1), %0" : "=q"(value) : "r"(static_cast<uint32_t>(offset)));
     return value;
 }
 
 void video_write(uint16_t offset, uint8_t value) {
-    asm volatile(
-        "movw %w2, %%fs\n\t"
-        "movb %0, %%fs:(%1)"
-        :
-        : "q"(value), "r"(static_cast<uint32_t>(offset)), "r"(VIDEO_SEGMENT));
+    asm volatile("movb %0, %%fs:(%1)" : : "q"(value), "r"(static_cast<uint32_t>(offset)));
 }
 
 void video_write_word(uint16_t offset, uint16_t value) {
@@ -135,11 +138,7 @@ void video_write_word(uint16_t offset, uint16_t value) {
         video_write(0, static_cast<uint8_t>(value >> 8));
         return;
     }
-    asm volatile(
-        "movw %w2, %%fs\n\t"
-        "movw %w0, %%fs:(%1)"
-        :
-        : "r"(value), "r"(static_cast<uint32_t>(offset)), "r"(VIDEO_SEGMENT));
+    asm volatile("movw %w0, %%fs:(%1)" : : "r"(value), "r"(static_cast<uint32_t>(offset)));
 }
 
 void video_fill_words(uint16_t offset, uint16_t value, uint16_t count) {
@@ -235,7 +234,7 @@ void video_bios(registers& regs) {
         : "+a"(regs.ax), "+b"(regs.bx), "+c"(regs.cx), "+d"(regs.dx)
         :
         : "esi", "edi", "cc", "memory");
-    keep_segment_limits();
+    restore_segments();
 }
 
 uint16_t load_flags(uint16_t value) {

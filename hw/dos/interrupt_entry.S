@@ -1,8 +1,9 @@
 // Interrupt entries for C++ handlers. Each slot is an entry that an interrupt
 // vector can point at (CS = the program's segment). It saves every register,
 // the 32-bit ones and the segment registers, switches to the slot's own stack
-// in the program's segment, sets DS and ES to that segment, clears DF and
-// calls the slot's handler with the g++ -m16 convention (calll, cdecl, no
+// in the program's segment, sets DS and ES to that segment and FS to the
+// video segment (the interrupted code may be a DOS or BIOS call), clears DF
+// and calls the slot's handler with the g++ -m16 convention (calll, cdecl, no
 // arguments). Then it restores everything and returns with iret.
 // A slot is not re-entrant: its handler must not enable interrupts. Slots do
 // not share stacks, so one slot's handler may be interrupted by another's.
@@ -29,6 +30,7 @@ entry_\n:
     movw %cs, %ax
     movw %ax, %ds
     movw %ax, %es
+    calll hw_dos_load_video_segment
     cld
     calll *hw_dos_entry_handlers + 4 * \n
     popw %gs

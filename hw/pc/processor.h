@@ -16,22 +16,25 @@
 namespace pc {
 
 // Instructions of the DOS program around each kind of hardware access, as
-// its g++ -m16 -O2 -flto code has them (counted in its disassembly: the
-// hardware calls are inlined into the loops). The processor_speed option
-// turns them into time.
+// bench/dos_work.cpp counts them over the whole credits in a CPU emulator:
+// erasing the balls takes about 1.8 instructions per video access, drawing
+// them 4.2 per Map Mask write beyond that (its assembly loops, hw/dos), and
+// both, scaled by 1.12 to cover the frame loop's work between accesses, give
+// the charges below. The processor_speed option turns them into time.
 namespace instructions {
-// Request taken to the handler's first instruction: the processor's INT
-// sequence (about 8 instructions' time on a 386), the entry stub's 16
-// instructions (stack switch, pushal, segment saves, call) and the handler's
-// first push.
-constexpr uint32_t interrupt_entry = 25;
-// Handler's end to the interrupted code: its pop and return, the stub's 7
-// restores, iret (about 5 instructions' time).
-constexpr uint32_t interrupt_return = 14;
-// A port IN or OUT with the instructions that prepare it and the loop step.
-constexpr uint32_t port_access = 4;
-// A single video memory read or write, likewise.
-constexpr uint32_t video_access = 4;
+// An interrupt, request to return, beyond its handler's port accesses: the
+// emulator counts about 20 instructions (the entry stub's switch to its
+// stack, register saves and restores, the handler's own few), and the
+// processor's INT and IRET sequences, which it counts as nothing and one,
+// take about 13 instructions' time on a 386.
+// Request taken to the handler's first instruction: INT (8), the stub (13).
+constexpr uint32_t interrupt_entry = 21;
+// Handler's end to the interrupted code: the stub's restores (7), IRET (5).
+constexpr uint32_t interrupt_return = 12;
+// A port IN or OUT with the instructions around it (4.7 counted).
+constexpr uint32_t port_access = 5;
+// A single video memory read or write, likewise (2.0 counted).
+constexpr uint32_t video_access = 2;
 // One element of a block fill or copy (rep stosw, rep movsb).
 constexpr uint32_t block_element = 1;
 }  // namespace instructions

@@ -1,6 +1,6 @@
 // The emulated VGA: its ports, the CPU's path to the planes through the
 // latches and the Graphics Controller, the display timing, and scan-out of
-// the 256-colour picture. The BIOS services are in vga_bios.cpp.
+// the 256-colour picture. The BIOS sets its modes (bios.cpp).
 #include "hw/pc/vga.h"
 
 #include <algorithm>

@@ -11,7 +11,6 @@
 namespace {
 
 const BYTE PLANES = 4;
-const BYTE PAST_PLANE_3 = 0x10;
 
 WORD header_word(const BYTE* lpBitmap, WORD wOffset) {
     return static_cast<WORD>(lpBitmap[wOffset] | (lpBitmap[wOffset + 1] << 8));
@@ -47,30 +46,8 @@ void get_bitmap(WORD x1, WORD y1, WORD x2, WORD y2, BYTE* lpBitmap) {
 }
 
 void set_bitmap(WORD x, WORD y, const BYTE* lpBitmap) {
-    BOOL blRead_First = blBit_Mask;
-    WORD wWidth = header_word(lpBitmap, 0);
-    WORD wHeight = header_word(lpBitmap, 2);
-    const BYTE* lpPixel = lpBitmap + 4;
-
     pixel_address Address = PIXEL_ADDR(x, y);
-    BYTE bFirst_Mask = static_cast<BYTE>(1 << Address.bPlane);
-    WORD wRow_Offset = Address.wOffset;
-    for (WORD wRow = 0; wRow < wHeight; ++wRow) {
-        BYTE bMask = bFirst_Mask;
-        WORD wOffset = wRow_Offset;
-        for (const BYTE* lpRow_End = lpPixel + wWidth; lpPixel != lpRow_End; ++lpPixel) {
-            set_map_mask(bMask);
-            if (*lpPixel != 0) {
-                if (blRead_First) hw::video_read(wOffset);
-                hw::video_write(wOffset, *lpPixel);
-            }
-            bMask = static_cast<BYTE>(bMask << 1);
-            if (bMask == PAST_PLANE_3) {
-                bMask = 0x01;
-                wOffset = static_cast<WORD>(wOffset + 1);
-            }
-        }
-        wRow_Offset = static_cast<WORD>(wRow_Offset + wBytes_Per_Line);
-    }
+    set_bitmap_rows(Address.wOffset, static_cast<BYTE>(1 << Address.bPlane), header_word(lpBitmap, 0),
+                    header_word(lpBitmap, 2), wBytes_Per_Line, lpBitmap + 4, blBit_Mask);
     set_map_mask(0x0F);
 }

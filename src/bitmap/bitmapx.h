@@ -19,4 +19,14 @@ void get_bitmap(WORD x1, WORD y1, WORD x2, WORD y2, BYTE* lpBitmap);
 // clipping.
 void set_bitmap(WORD x, WORD y, const BYTE* lpBitmap);
 
+// The loop behind set_bitmap: wHeight rows of wWidth image bytes from
+// lpPixel, each row starting at its window offset in the plane of
+// bFirst_Mask (01h, 02h, 04h or 08h), rows wLine_Distance offsets apart. For
+// every pixel: the Map Mask, then, unless the byte is 0, a read of the
+// window byte when blRead_First is set and the write. Leaves the Map Mask at
+// the last pixel's plane. The DOS program has it in assembly
+// (hw/dos/set_bitmap_rows.S), specialised to 9-pixel rows.
+void set_bitmap_rows(WORD wOffset, BYTE bFirst_Mask, WORD wWidth, WORD wHeight, WORD wLine_Distance,
+                     const BYTE* lpPixel, BOOL blRead_First);
+
 #endif

@@ -84,6 +84,9 @@ void run_credits() {
     blThe_End = 0;
 
     while (bKey_Code != ESC_SCAN_CODE && !blThe_End) {
+        // One frame per two ticks. The last flip came after the first of
+        // them, so this returns on the next tick: the retrace that took the
+        // flipped start, after which the new write page is no longer shown.
         wait_for_retrace(2);
 
         set_bit_mask(TEXT_BITS);
@@ -116,10 +119,18 @@ void run_credits() {
         Bobs.transfer();
         Bobs.move();
 
-        // The flip. The new display page's start is written once, already
-        // scrolled (below): set_display_page would first show it from its row
-        // 0, a wrong picture for a whole frame when a retrace falls between
-        // the two writes, as it does now and then on a slow machine.
+        // The flip waits for the first tick of the frame, so that the new
+        // start is written after it (right after it, or later when the work
+        // outlasted it) and, while the work fits in two tick periods, before
+        // the second: every picture then stays exactly two retraces. Flipped
+        // as soon as the work was done, a frame taking about one period
+        // showed its picture one retrace early or late as the work varied.
+        wait_until_counted(1);
+
+        // The new display page's start is written once, already scrolled
+        // (below): set_display_page would first show it from its row 0, a
+        // wrong picture for a whole frame when a retrace falls between the
+        // two writes, as it does now and then on a slow machine.
         if (bDisplay_Page == 0) {
             bDisplay_Page = 1;
             set_write_page(0);

@@ -1,27 +1,23 @@
-// The font store: loading and saving the packed file format, recolouring,
-// and drawing whole characters, strings and single glyph rows and columns
-// through the register-level routines of fontx.
+// The font store: loading and saving font files through the format's codec
+// (font_codec.h), recolouring, and drawing whole characters, strings and
+// single glyph rows and columns through the register-level routines of fontx.
 //
 // Loading reads the packed section through one buffer of at most 64000
-// bytes (a section of up to 64000 bytes in a single read) and checks every
-// take from it, so a damaged file can never make it read or write outside
-// its buffers. Saving collects packets in a 16000-byte staging buffer and
-// writes it out when a glyph might not fit.
+// bytes (a section of up to 64000 bytes in a single read), block after block
+// into the unpacker, which checks every packet, so a damaged file can never
+// make it write outside the glyph blocks. Saving collects the packets in a
+// 16000-byte staging buffer and writes it out when a glyph might not fit.
 #include "font/font.h"
 
+#include "font/font_codec.h"
 #include "font/fontx.h"
 #include "std/std.h"
 #include "std/stdx.h"
 
 namespace {
 
-const int NUMBER_OF_GLYPHS = 95;
-const BYTE FIRST_CODE = 32;
 const WORD MAX_BLOCK_SIZE = 64000;
 const WORD STAGING_SIZE = 16000;
-const WORD LONGEST_PACKET = 128;  // bytes produced by one literal or run
-const BYTE NO_OPERATION = 0x80;
-const BYTE RUN_PACKET = 0x80;      // control bytes 81h..FFh, taken as signed
 const WORD FILE_FAILURE = 0xFFFF;  // read_file / write_file
 const DWORD SEEK_FAILURE = 0xFFFFFFFF;
 const int16_t NO_HANDLE = -1;
@@ -30,123 +26,34 @@ const int16_t NO_HANDLE = -1;
 // formatted output.
 char szFault_Message[160];
 
-class message_builder {
-public:
-    message_builder() : wLength(0) { szFault_Message[0] = 0; }
-
-    message_builder& text(const char* szText) {
-        while (*szText != 0 && wLength < sizeof(szFault_Message) - 1) szFault_Message[wLength++] = *szText++;
-        szFault_Message[wLength] = 0;
-        return *this;
-    }
-
-    message_builder& number(WORD wNumber) {
-        char szDigits[6];
-        int iDigit = 5;
-        szDigits[iDigit] = 0;
-        do {
-            szDigits[--iDigit] = static_cast<char>('0' + wNumber % 10);
-            wNumber = static_cast<WORD>(wNumber / 10);
-        } while (wNumber != 0);
-        return text(szDigits + iDigit);
-    }
-
-private:
-    WORD wLength;
-};
-
-// Closes the file (if open) and ends the program with the message built.
-[[noreturn]] void end_with_fault(int16_t iHandle) {
+// Closes the file (if open) and ends the program with the message of the
+// fault.
+[[noreturn]] void font_fault_end(const char* szFilename, int16_t iHandle, font_fault Fault) {
     if (iHandle != NO_HANDLE) close_file(iHandle);
+    char szFault[64];
+    describe_font_fault(Fault, szFault, sizeof(szFault));
+    const char* lpszParts[] = {"Font file ", szFilename, " ", szFault, "\n\n"};
+    WORD wLength = 0;
+    for (const char* szPart : lpszParts)
+        while (*szPart != 0 && wLength < sizeof(szFault_Message) - 1) szFault_Message[wLength++] = *szPart++;
+    szFault_Message[wLength] = 0;
     exit_with_message(szFault_Message);
 }
 
-[[noreturn]] void file_fault(const char* szFilename, int16_t iHandle, const char* szFault) {
-    message_builder().text("Font file ").text(szFilename).text(" ").text(szFault).text("\n\n");
-    end_with_fault(iHandle);
-}
-
-[[noreturn]] void glyph_fault(const char* szFilename, int16_t iHandle, const char* szBefore, WORD wGlyph,
-                              const char* szAfter) {
-    message_builder()
-        .text("Font file ")
-        .text(szFilename)
-        .text(" is damaged: ")
-        .text(szBefore)
-        .number(wGlyph)
-        .text(szAfter)
-        .text("\n\n");
-    end_with_fault(iHandle);
+[[noreturn]] void file_fault(const char* szFilename, int16_t iHandle, font_fault_kind Kind) {
+    font_fault Fault = {Kind, 0};
+    font_fault_end(szFilename, iHandle, Fault);
 }
 
 // Reads wCount header bytes; a short read means the file ends inside them.
 void read_header(const char* szFilename, int16_t iHandle, void* lpBuffer, WORD wCount) {
     WORD wBytes_Read = read_file(iHandle, lpBuffer, wCount);
-    if (wBytes_Read == FILE_FAILURE) file_fault(szFilename, iHandle, "cannot be read");
-    if (wBytes_Read != wCount) file_fault(szFilename, iHandle, "is damaged: it ends inside its header");
+    if (wBytes_Read == FILE_FAILURE) file_fault(szFilename, iHandle, FONT_CANNOT_BE_READ);
+    if (wBytes_Read != wCount) file_fault(szFilename, iHandle, FONT_ENDS_IN_HEADER);
 }
 
-// The packed section, taken byte by byte and literal by literal through
-// one buffer of wBlock_Size bytes that is refilled when used up.
-class packed_reader {
-public:
-    packed_reader(const char* _szFilename, int16_t _iHandle, DWORD dwLength)
-        : szFilename(_szFilename), iHandle(_iHandle) {
-        wBlock_Size = dwLength <= MAX_BLOCK_SIZE ? static_cast<WORD>(dwLength) : MAX_BLOCK_SIZE;
-        lpBuffer = new BYTE[wBlock_Size];
-        read_block();
-    }
-
-    ~packed_reader() { delete[] lpBuffer; }
-
-    // A control or value byte of glyph wGlyph.
-    BYTE take_byte(WORD wGlyph) {
-        if (wBuffer_Pos >= wBytes_Read) ends_inside(wGlyph);
-        BYTE bByte = lpBuffer[wBuffer_Pos];
-        wBuffer_Pos = static_cast<WORD>(wBuffer_Pos + 1);
-        if (wBuffer_Pos == wBytes_Read) read_block();
-        return bByte;
-    }
-
-    // wCount (1 to 128) literal bytes of glyph wGlyph to lpDest. A literal
-    // that reaches the end of the buffer is taken in two parts, around the
-    // reading of the next block.
-    void take_literal(BYTE* lpDest, WORD wCount, WORD wGlyph) {
-        if (static_cast<DWORD>(wBuffer_Pos) + wCount >= wBlock_Size) {
-            // Only a full block goes on in the next one.
-            if (wBytes_Read != wBlock_Size) ends_inside(wGlyph);
-            BYTE bCount = static_cast<BYTE>(wBlock_Size - wBuffer_Pos);
-            copy_bytes(lpDest, lpBuffer + wBuffer_Pos, bCount);
-            lpDest += bCount;
-            wCount = static_cast<WORD>(wCount - bCount);
-            read_block();
-        }
-        if (static_cast<DWORD>(wBuffer_Pos) + wCount > wBytes_Read) ends_inside(wGlyph);
-        copy_bytes(lpDest, lpBuffer + wBuffer_Pos, static_cast<int16_t>(wCount));
-        wBuffer_Pos = static_cast<WORD>(wBuffer_Pos + wCount);
-    }
-
-private:
-    const char* szFilename;
-    int16_t iHandle;
-    BYTE* lpBuffer;
-    WORD wBlock_Size;
-    WORD wBytes_Read;
-    WORD wBuffer_Pos;
-
-    void read_block() {
-        wBytes_Read = read_file(iHandle, lpBuffer, wBlock_Size);
-        if (wBytes_Read == FILE_FAILURE) file_fault(szFilename, iHandle, "cannot be read");
-        wBuffer_Pos = 0;
-    }
-
-    [[noreturn]] void ends_inside(WORD wGlyph) {
-        glyph_fault(szFilename, iHandle, "it ends inside glyph ", wGlyph, "");
-    }
-};
-
-// Packets of one glyph into the staging buffer, flushing it when the next
-// packet does not fit (only ever for a glyph of more than 8000 bytes).
+// Packets into the staging buffer, which is written out when the next
+// packet does not fit (only ever inside a glyph of more than 8000 bytes).
 class packet_writer {
 public:
     packet_writer(const char* _szFilename, int16_t _iHandle) : szFilename(_szFilename), iHandle(_iHandle) {
@@ -165,42 +72,16 @@ public:
     }
 
     void write_all(const void* lpData, WORD wCount) {
-        if (write_file(iHandle, lpData, wCount) != wCount) file_fault(szFilename, iHandle, "cannot be written");
+        if (write_file(iHandle, lpData, wCount) != wCount) file_fault(szFilename, iHandle, FONT_CANNOT_BE_WRITTEN);
     }
 
-    void literal(const BYTE* lpData, WORD wCount) {
-        make_room(static_cast<WORD>(wCount + 1));
-        lpBuffer[wBuffer_Pos] = static_cast<BYTE>(wCount - 1);
-        copy_bytes(lpBuffer + wBuffer_Pos + 1, lpData, static_cast<int16_t>(wCount));
-        wBuffer_Pos = static_cast<WORD>(wBuffer_Pos + wCount + 1);
-    }
-
-    void run(BYTE bData, WORD wCount) {
-        make_room(2);
-        lpBuffer[wBuffer_Pos] = static_cast<BYTE>(257 - wCount);
-        lpBuffer[wBuffer_Pos + 1] = bData;
-        wBuffer_Pos = static_cast<WORD>(wBuffer_Pos + 2);
-    }
-
-    // Literals stop in front of every run of three or more equal bytes;
-    // runs and literals hold at most 128 bytes.
     void pack(const BYTE* lpData, WORD wChar_Size) {
-        WORD wData_Pos = 0;
-        while (wData_Pos < wChar_Size) {
-            WORD wOld_Data_Pos = wData_Pos;
-            while (wData_Pos < wChar_Size && wData_Pos - wOld_Data_Pos < LONGEST_PACKET &&
-                   !run_starts(lpData, wChar_Size, wData_Pos))
-                ++wData_Pos;
-            if (wData_Pos > wOld_Data_Pos)
-                literal(lpData + wOld_Data_Pos, static_cast<WORD>(wData_Pos - wOld_Data_Pos));
-
-            if (wData_Pos < wChar_Size && run_starts(lpData, wChar_Size, wData_Pos)) {
-                wOld_Data_Pos = wData_Pos;
-                while (wData_Pos < wChar_Size && wData_Pos - wOld_Data_Pos < LONGEST_PACKET &&
-                       lpData[wData_Pos] == lpData[wOld_Data_Pos])
-                    ++wData_Pos;
-                run(lpData[wOld_Data_Pos], static_cast<WORD>(wData_Pos - wOld_Data_Pos));
-            }
+        for (WORD wData_Pos = 0; wData_Pos < wChar_Size;) {
+            font_packet Packet = next_packet(lpData, wChar_Size, wData_Pos);
+            if (free_room() < packet_length(Packet)) flush();
+            write_packet(Packet, lpData + wData_Pos, lpBuffer + wBuffer_Pos);
+            wBuffer_Pos = static_cast<WORD>(wBuffer_Pos + packet_length(Packet));
+            wData_Pos = static_cast<WORD>(wData_Pos + Packet.wCount);
         }
     }
 
@@ -209,15 +90,6 @@ private:
     int16_t iHandle;
     BYTE* lpBuffer;
     WORD wBuffer_Pos;
-
-    void make_room(WORD wPacket_Length) {
-        if (free_room() < wPacket_Length) flush();
-    }
-
-    static bool run_starts(const BYTE* lpData, WORD wChar_Size, WORD wPos) {
-        return static_cast<DWORD>(wPos) + 3 <= wChar_Size && lpData[wPos] == lpData[wPos + 1] &&
-               lpData[wPos] == lpData[wPos + 2];
-    }
 };
 
 }  // namespace
@@ -232,7 +104,7 @@ font::~font() { destroy(); }
 
 void font::destroy() {
     if (!blFont_Created) return;
-    for (int i = 0; i < NUMBER_OF_GLYPHS; ++i) delete[] lpFont_Data[i];
+    for (int i = 0; i < FONT_GLYPHS; ++i) delete[] lpFont_Data[i];
     delete[] lpFont_Data;
     delete[] lpFont_Width;
     lpFont_Data = 0;
@@ -243,66 +115,62 @@ void font::destroy() {
 void font::load() {
     destroy();
     int16_t iHandle = open_file(szFilename);
-    if (iHandle == NO_HANDLE) file_fault(szFilename, NO_HANDLE, "cannot be opened");
+    if (iHandle == NO_HANDLE) file_fault(szFilename, NO_HANDLE, FONT_CANNOT_BE_OPENED);
 
     read_header(szFilename, iHandle, &bFont_Height, 1);
-    lpFont_Width = new BYTE[NUMBER_OF_GLYPHS];
-    read_header(szFilename, iHandle, lpFont_Width, NUMBER_OF_GLYPHS);
+    lpFont_Width = new BYTE[FONT_GLYPHS];
+    read_header(szFilename, iHandle, lpFont_Width, FONT_GLYPHS);
 
-    lpFont_Data = new BYTE*[NUMBER_OF_GLYPHS];
-    for (int i = 0; i < NUMBER_OF_GLYPHS; ++i)
-        lpFont_Data[i] = new BYTE[static_cast<WORD>(lpFont_Width[i] * bFont_Height)];
+    lpFont_Data = new BYTE*[FONT_GLYPHS];
+    for (int i = 0; i < FONT_GLYPHS; ++i) lpFont_Data[i] = new BYTE[glyph_size(lpFont_Width[i], bFont_Height)];
     blFont_Created = 1;
 
     DWORD dwFile_Size = file_size(iHandle);
     DWORD dwPosition = seek_file(iHandle, 0, 1);
     if (dwFile_Size == SEEK_FAILURE || dwPosition == SEEK_FAILURE || dwPosition > dwFile_Size)
-        file_fault(szFilename, iHandle, "cannot be read");
+        file_fault(szFilename, iHandle, FONT_CANNOT_BE_READ);
 
-    packed_reader Reader(szFilename, iHandle, dwFile_Size - dwPosition);
-    for (WORD wGlyph = 0; wGlyph < NUMBER_OF_GLYPHS; ++wGlyph) {
-        WORD wChar_Size = static_cast<WORD>(lpFont_Width[wGlyph] * bFont_Height);
-        BYTE* lpChar = lpFont_Data[wGlyph];
-        WORD wData_Pos = 0;
-        while (wData_Pos < wChar_Size) {
-            BYTE cId = Reader.take_byte(wGlyph);
-            if (cId == NO_OPERATION) continue;
-            WORD wCount = (cId & RUN_PACKET) ? static_cast<WORD>(257 - cId) : static_cast<WORD>(cId + 1);
-            if (wCount > wChar_Size - wData_Pos)
-                glyph_fault(szFilename, iHandle, "glyph ", wGlyph, " overruns its size");
-            if (cId & RUN_PACKET)
-                fill_bytes(lpChar + wData_Pos, Reader.take_byte(wGlyph), wCount);
-            else
-                Reader.take_literal(lpChar + wData_Pos, wCount, wGlyph);
-            wData_Pos = static_cast<WORD>(wData_Pos + wCount);
+    // The packed section through one buffer, a block at a time.
+    DWORD dwLength = dwFile_Size - dwPosition;
+    WORD wBlock_Size = dwLength <= MAX_BLOCK_SIZE ? static_cast<WORD>(dwLength) : MAX_BLOCK_SIZE;
+    BYTE* lpBuffer = new BYTE[wBlock_Size];
+    font_unpacker Unpacker(bFont_Height, lpFont_Width, lpFont_Data);
+    while (!Unpacker.complete()) {
+        WORD wBytes_Read = read_file(iHandle, lpBuffer, wBlock_Size);
+        if (wBytes_Read == FILE_FAILURE) file_fault(szFilename, iHandle, FONT_CANNOT_BE_READ);
+        if (wBytes_Read == 0) font_fault_end(szFilename, iHandle, Unpacker.fault());
+        for (DWORD dwUsed = 0; dwUsed < wBytes_Read && !Unpacker.complete();) {
+            dwUsed += Unpacker.unpack(lpBuffer + dwUsed, wBytes_Read - dwUsed);
+            if (Unpacker.overrun()) font_fault_end(szFilename, iHandle, Unpacker.fault());
         }
     }
+    delete[] lpBuffer;
     close_file(iHandle);
 }
 
 void font::save() {
     int16_t iHandle = create_file(szFilename);
-    if (iHandle == NO_HANDLE) file_fault(szFilename, NO_HANDLE, "cannot be created");
+    if (iHandle == NO_HANDLE) file_fault(szFilename, NO_HANDLE, FONT_CANNOT_BE_CREATED);
 
     packet_writer Writer(szFilename, iHandle);
     Writer.write_all(&bFont_Height, 1);
-    Writer.write_all(lpFont_Width, NUMBER_OF_GLYPHS);
-    for (int i = 0; i < NUMBER_OF_GLYPHS; ++i) {
-        WORD wChar_Size = static_cast<WORD>(lpFont_Width[i] * bFont_Height);
+    Writer.write_all(lpFont_Width, FONT_GLYPHS);
+    for (int i = 0; i < FONT_GLYPHS; ++i) {
+        WORD wChar_Size = glyph_size(lpFont_Width[i], bFont_Height);
         // Twice the byte count bounds a glyph's packed length.
         if (Writer.free_room() < 2 * static_cast<DWORD>(wChar_Size)) Writer.flush();
         Writer.pack(lpFont_Data[i], wChar_Size);
     }
     Writer.flush();
-    if (close_file(iHandle) != 0) file_fault(szFilename, NO_HANDLE, "cannot be written");
+    if (close_file(iHandle) != 0) file_fault(szFilename, NO_HANDLE, FONT_CANNOT_BE_WRITTEN);
 }
 
 void font::require_height() {
-    if (bFont_Height == 0) file_fault(szFilename, NO_HANDLE, "cannot be shown: its glyphs are 0 pixels high");
+    if (bFont_Height == 0) file_fault(szFilename, NO_HANDLE, FONT_CANNOT_BE_SHOWN);
 }
 
 void font::set_start_color(BYTE bColor) {
-    for (int i = 0; i < NUMBER_OF_GLYPHS; ++i) {
+    for (int i = 0; i < FONT_GLYPHS; ++i) {
         WORD wChar_Size = static_cast<WORD>(lpFont_Width[i] * bFont_Height);
         BYTE* lpChar = lpFont_Data[i];
         for (WORD w = 0; w < wChar_Size; ++w)
@@ -311,17 +179,17 @@ void font::set_start_color(BYTE bColor) {
 }
 
 void font::write_char(WORD x, WORD y, BYTE c) {
-    BYTE bGlyph = static_cast<BYTE>(c - FIRST_CODE);
+    BYTE bGlyph = static_cast<BYTE>(c - FONT_FIRST_CODE);
     draw_char(x, y, lpFont_Width[bGlyph], bFont_Height, lpFont_Data[bGlyph]);
 }
 
 void font::write_char_xline(WORD x, WORD y, BYTE c, BYTE bLine_Number) {
-    BYTE bGlyph = static_cast<BYTE>(c - FIRST_CODE);
+    BYTE bGlyph = static_cast<BYTE>(c - FONT_FIRST_CODE);
     draw_char_xline(x, y, lpFont_Width[bGlyph], bLine_Number, lpFont_Data[bGlyph]);
 }
 
 void font::write_char_yline(WORD x, WORD y, BYTE c, BYTE bLine_Number) {
-    BYTE bGlyph = static_cast<BYTE>(c - FIRST_CODE);
+    BYTE bGlyph = static_cast<BYTE>(c - FONT_FIRST_CODE);
     draw_char_yline(x, y, lpFont_Width[bGlyph], bFont_Height, bLine_Number, lpFont_Data[bGlyph]);
 }
 
@@ -330,7 +198,7 @@ WORD font::string_width(const char* szString) { return ::string_width(szString, 
 void font::write_xline(WORD x, WORD y, BYTE bLine_Number, const char* szString) {
     WORD xCur = x;
     for (; *szString != 0; ++szString) {
-        BYTE bGlyph = static_cast<BYTE>(*szString - FIRST_CODE);
+        BYTE bGlyph = static_cast<BYTE>(*szString - FONT_FIRST_CODE);
         WORD wChar_Width = lpFont_Width[bGlyph];
         draw_char_xline(xCur, y, wChar_Width, bLine_Number, lpFont_Data[bGlyph]);
         xCur = static_cast<WORD>(xCur + wChar_Width);
@@ -341,7 +209,7 @@ void font::write(WORD x, WORD y, const char* szString) {
     WORD xCur = x;
     for (; *szString != 0; ++szString) {
         write_char(xCur, y, static_cast<BYTE>(*szString));
-        xCur = static_cast<WORD>(xCur + lpFont_Width[static_cast<BYTE>(*szString - FIRST_CODE)]);
+        xCur = static_cast<WORD>(xCur + lpFont_Width[static_cast<BYTE>(*szString - FONT_FIRST_CODE)]);
     }
 }
 

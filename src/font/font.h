@@ -3,16 +3,7 @@
 // the background). Characters are drawn without gaps: spacing is part of
 // the glyphs.
 //
-// File format (no byte order: every field is one byte):
-//   offset 0     height
-//   offset 1     95 widths, codes 32 to 126
-//   offset 96    each glyph's width x height bytes (row order) packed on
-//                their own into packets, glyph after glyph:
-//                  00h..7Fh  n: the next n + 1 bytes are copied
-//                  81h..FFh  n: the next byte is repeated 257 - n times
-//                  80h       no operation
-//                A glyph of 0 bytes has no packets; anything after the last
-//                packet of the last glyph is ignored.
+// The file format and its codec: font_codec.h.
 //
 // The font file is the one input of the program that it does not make
 // itself: load checks it and ends the program with a message that names

@@ -12,22 +12,6 @@
 namespace {
 
 const BYTE ALL_PLANES = 0x0F;
-const BYTE PAST_PLANE_3 = 0x10;
-
-// Writes wWidth glyph bytes rightwards from (wOffset, bMask), the mask
-// written after every pixel, the last one included.
-void write_row(WORD wOffset, BYTE bMask, WORD wWidth, const BYTE* lpRow) {
-    for (WORD i = 0; i < wWidth; ++i) {
-        BYTE bPixel = lpRow[i];
-        if (bPixel != 0 || !blPixel_Mask) hw::video_write(wOffset, bPixel);
-        bMask = static_cast<BYTE>(bMask << 1);
-        if (bMask == PAST_PLANE_3) {
-            bMask = 0x01;
-            wOffset = static_cast<WORD>(wOffset + 1);
-        }
-        set_map_mask(bMask);
-    }
-}
 
 }  // namespace
 
@@ -37,7 +21,7 @@ void draw_char(WORD x, WORD y, WORD wWidth, WORD wHeight, const BYTE* lpChar_Dat
     WORD wRow_Offset = Address.wOffset;
     for (WORD wRow = 0; wRow < wHeight; ++wRow) {
         set_map_mask(bMask);
-        write_row(wRow_Offset, bMask, wWidth, lpChar_Data);
+        draw_char_row(wRow_Offset, bMask, wWidth, lpChar_Data, blPixel_Mask);
         lpChar_Data += wWidth;
         wRow_Offset = static_cast<WORD>(wRow_Offset + wBytes_Per_Line);
     }
@@ -48,7 +32,7 @@ void draw_char_xline(WORD x, WORD y, WORD wWidth, WORD wLine_Number, const BYTE*
     pixel_address Address = PIXEL_ADDR(x, y);
     BYTE bMask = static_cast<BYTE>(1 << Address.bPlane);
     set_map_mask(bMask);
-    write_row(Address.wOffset, bMask, wWidth, lpChar_Data + static_cast<WORD>(wLine_Number * wWidth));
+    draw_char_row(Address.wOffset, bMask, wWidth, lpChar_Data + static_cast<WORD>(wLine_Number * wWidth), blPixel_Mask);
     set_map_mask(ALL_PLANES);
 }
 

@@ -27,4 +27,12 @@ void draw_char_yline(WORD x, WORD y, WORD wWidth, WORD wHeight, WORD wColumn_Num
 // 256), 16-bit; 0 for the empty string.
 WORD string_width(const char* szString, const BYTE* lpFont_Width);
 
+// The loop behind draw_char and draw_char_xline: wWidth glyph bytes from
+// lpRow rightwards from (wOffset, bMask), the plane's Map Mask already
+// written. Each byte is written unless it is 0 and blSkip_Zero is set; then
+// the mask moves to the next plane (plane 0 of the next offset after plane
+// 3) and is written, after the row's last pixel too. The DOS program has it
+// in assembly (hw/dos/draw_char_row.S).
+void draw_char_row(WORD wOffset, BYTE bMask, WORD wWidth, const BYTE* lpRow, BOOL blSkip_Zero);
+
 #endif

@@ -2,7 +2,6 @@
 // arithmetic only, the sines from the stored table.
 #include "sinbobs/sinbobsx.h"
 
-#include "hw/hw.h"
 #include "vga/pixaddr.h"
 #include "vga/vgax.h"
 
@@ -63,15 +62,6 @@ void calculate_bobs(const angle_2d* lpAngle_2d, const int16_t* lpTable, bob_2d* 
 }
 
 void clear_bitmap(WORD x, WORD y, WORD wWidth, WORD wHeight) {
-    BOOL blRead_First = blBit_Mask;
-    WORD wRow_Offset = PIXEL_ADDR(x, y).wOffset;
     WORD wColumns = static_cast<WORD>(static_cast<WORD>(x + wWidth) / 4 - x / 4 + 1);
-    for (WORD wRow = 0; wRow < wHeight; ++wRow) {
-        for (WORD wColumn = 0; wColumn < wColumns; ++wColumn) {
-            WORD wOffset = static_cast<WORD>(wRow_Offset + wColumn);
-            if (blRead_First) hw::video_read(wOffset);
-            hw::video_write(wOffset, 0);
-        }
-        wRow_Offset = static_cast<WORD>(wRow_Offset + wBytes_Per_Line);
-    }
+    clear_bitmap_rows(PIXEL_ADDR(x, y).wOffset, wColumns, wHeight, wBytes_Per_Line, blBit_Mask);
 }

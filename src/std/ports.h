@@ -1,7 +1,8 @@
 // Port and register map of the PC hardware the program drives: the VGA
 // (Sequencer, Graphics Controller, CRT Controller, Attribute Controller, DAC,
 // Input Status 1), the 8253 timer, the 8259 interrupt controller and the
-// keyboard controller. Values are the IBM VGA / PC AT ones.
+// keyboard controller. Values are the IBM VGA / PC AT ones. The test
+// programs that drive the hardware as the program does use it too.
 #ifndef STD_PORTS_H
 #define STD_PORTS_H
 
@@ -16,10 +17,18 @@ const unsigned SC_ODD_EVEN_DISABLE = 0x04;  // Memory Mode bit 2
 // Graphics Controller
 const unsigned GC_INDEX = 0x3CE;
 const unsigned GC_DATA = 0x3CF;
+const unsigned GC_SET_RESET = 0x00;
+const unsigned GC_ENABLE_SET_RESET = 0x01;
+const unsigned GC_COLOR_COMPARE = 0x02;
+const unsigned GC_DATA_ROTATE = 0x03;
 const unsigned GC_READ_MAP_SELECT = 0x04;
 const unsigned GC_GRAPHICS_MODE = 0x05;
 const unsigned GC_MISCELLANEOUS = 0x06;
+const unsigned GC_COLOR_DONT_CARE = 0x07;
 const unsigned GC_BIT_MASK = 0x08;
+const unsigned GC_FUNCTION_AND = 0x08;  // Data Rotate bits 3-4: the function
+const unsigned GC_FUNCTION_OR = 0x10;
+const unsigned GC_FUNCTION_XOR = 0x18;
 const unsigned GC_HOST_ODD_EVEN = 0x10;   // Graphics Mode bit 4
 const unsigned GC_CHAIN_ODD_EVEN = 0x02;  // Miscellaneous bit 1
 

@@ -58,3 +58,7 @@ void wait_for_retrace(BYTE bNumber_Of_Retraces) {
     while (bRetrace_Count == 0) idle_wait();
     bRetrace_Count = 0;
 }
+
+void wait_until_counted(BYTE bNumber_Of_Retraces) {
+    while (bRetrace_Count < bNumber_Of_Retraces) idle_wait();
+}

@@ -25,6 +25,11 @@ void new_error_handler();
 // reset, k being the ticks already counted; resets the count.
 void wait_for_retrace(BYTE bNumber_Of_Retraces);
 
+// Waits until n frame ticks have been counted since the last reset, and not
+// at all when they already have; keeps the count, so that the next
+// wait_for_retrace still counts from that reset.
+void wait_until_counted(BYTE bNumber_Of_Retraces);
+
 // The fixed messages.
 extern const char szNo_386_And_VGA[];
 extern const char szNo_386[];

@@ -83,9 +83,14 @@ void init_tweaked_mode() {
     hw::enable_interrupts();
 }
 
+// The two writes with interrupts held off: the timer handler, taken between
+// them, would wait for the retrace, and the CRTC would take the new high byte
+// with the old low one.
 void set_display_offset(WORD wOffset) {
+    hw::disable_interrupts();
     hw::out_word(CRTC_INDEX, static_cast<WORD>((wOffset & 0xFF00) | CRTC_START_HIGH));
     hw::out_word(CRTC_INDEX, static_cast<WORD>((wOffset << 8) | CRTC_START_LOW));
+    hw::enable_interrupts();
 }
 
 void clear_screen(BYTE bColor) {

@@ -42,7 +42,9 @@ void set_read_map(BYTE bPlane);
 // video memory 0, Map Mask 0Fh, display start 0.
 void init_tweaked_mode();
 
-// CRTC start address, high byte then low byte; no wait for the retrace.
+// CRTC start address, high byte then low byte, with interrupts held off
+// between them (and enabled afterwards, as every caller has them); no wait
+// for the retrace.
 void set_display_offset(WORD wOffset);
 
 // Fills the write page from its current scroll position with the colour:

@@ -28,36 +28,9 @@
 
 #include "hw/hw.h"
 #include "hw/runtime.h"
+#include "std/ports.h"
 
 namespace {
-
-const uint16_t SC_INDEX = 0x3C4;
-const uint16_t GC_INDEX = 0x3CE;
-const uint16_t GC_DATA = 0x3CF;
-const uint16_t CRTC_INDEX = 0x3D4;
-const uint16_t DAC_READ_INDEX = 0x3C7;
-const uint16_t DAC_WRITE_INDEX = 0x3C8;
-const uint16_t DAC_DATA = 0x3C9;
-
-const uint8_t SC_MAP_MASK = 0x02;
-const uint8_t SC_MEMORY_MODE = 0x04;
-const uint8_t GC_SET_RESET = 0x00;
-const uint8_t GC_ENABLE_SET_RESET = 0x01;
-const uint8_t GC_COLOR_COMPARE = 0x02;
-const uint8_t GC_DATA_ROTATE = 0x03;
-const uint8_t GC_READ_MAP = 0x04;
-const uint8_t GC_MODE = 0x05;
-const uint8_t GC_MISCELLANEOUS = 0x06;
-const uint8_t GC_COLOR_DONT_CARE = 0x07;
-const uint8_t GC_BIT_MASK = 0x08;
-const uint8_t CRTC_START_HIGH = 0x0C;
-const uint8_t CRTC_START_LOW = 0x0D;
-const uint8_t CRTC_UNDERLINE = 0x14;
-const uint8_t CRTC_MODE_CONTROL = 0x17;
-
-const uint8_t FUNCTION_AND = 0x08;
-const uint8_t FUNCTION_OR = 0x10;
-const uint8_t FUNCTION_XOR = 0x18;
 
 const uint16_t BYTES_PER_LINE = 80;
 const uint16_t BAND_ROWS = 20;
@@ -70,11 +43,11 @@ const uint8_t SCAN_ESC = 0x01;
 volatile uint8_t bLast_Key;
 
 void KEYBOARD_HANDLER() {
-    bLast_Key = hw::in_byte(0x60);
-    uint8_t control = hw::in_byte(0x61);
-    hw::out_byte(0x61, control | 0x80);
-    hw::out_byte(0x61, control);
-    hw::out_byte(0x20, 0x20);
+    bLast_Key = hw::in_byte(KEYBOARD_DATA);
+    uint8_t control = hw::in_byte(KEYBOARD_CONTROL);
+    hw::out_byte(KEYBOARD_CONTROL, control | KEYBOARD_ACKNOWLEDGE);
+    hw::out_byte(KEYBOARD_CONTROL, control);
+    hw::out_byte(PIC_COMMAND, PIC_END_OF_INTERRUPT);
 }
 
 // Sequencer through word writes, Graphics Controller through index and data
@@ -91,12 +64,12 @@ void crtc(uint8_t index, uint8_t value) { hw::out_word(CRTC_INDEX, static_cast<u
 // Between bands: write mode 0, read mode 0, no set/reset, no rotate,
 // replace, bit mask FFh, all planes, read map 0.
 void reset_graphics() {
-    gc(GC_MODE, 0x40);
+    gc(GC_GRAPHICS_MODE, 0x40);
     gc(GC_ENABLE_SET_RESET, 0x00);
     gc(GC_SET_RESET, 0x00);
     gc(GC_DATA_ROTATE, 0x00);
     gc(GC_BIT_MASK, 0xFF);
-    gc(GC_READ_MAP, 0x00);
+    gc(GC_READ_MAP_SELECT, 0x00);
     gc(GC_COLOR_COMPARE, 0x00);
     gc(GC_COLOR_DONT_CARE, 0x0F);
     sc(SC_MAP_MASK, 0x0F);
@@ -114,7 +87,7 @@ void set_unchained_mode() {
     hw::registers regs = {0x0013, 0, 0, 0};
     hw::video_bios(regs);
     sc(SC_MEMORY_MODE, 0x06);
-    gc(GC_MODE, 0x40);
+    gc(GC_GRAPHICS_MODE, 0x40);
     gc(GC_MISCELLANEOUS, 0x05);
     crtc(CRTC_UNDERLINE, 0x00);
     crtc(CRTC_MODE_CONTROL, 0xE3);
@@ -163,19 +136,19 @@ void draw_write_mode_0() {
     latched_column(row, 0, cpu_value);
     reset_graphics();
 
-    gc(GC_DATA_ROTATE, FUNCTION_XOR | 3);
+    gc(GC_DATA_ROTATE, GC_FUNCTION_XOR | 3);
     gc(GC_BIT_MASK, 0x5A);
     latched_column(row, 1, cpu_value);
     reset_graphics();
 
-    gc(GC_DATA_ROTATE, FUNCTION_AND);
+    gc(GC_DATA_ROTATE, GC_FUNCTION_AND);
     gc(GC_SET_RESET, 0x01);
     gc(GC_ENABLE_SET_RESET, 0x03);
     gc(GC_BIT_MASK, 0xF0);
     latched_column(row, 2, cpu_value);
     reset_graphics();
 
-    gc(GC_DATA_ROTATE, FUNCTION_OR | 5);
+    gc(GC_DATA_ROTATE, GC_FUNCTION_OR | 5);
     gc(GC_BIT_MASK, 0x33);
     sc(SC_MAP_MASK, 0x0D);
     latched_column(row, 3, cpu_value);
@@ -184,25 +157,25 @@ void draw_write_mode_0() {
 
 void draw_write_modes_1_to_3() {
     const uint16_t row = 140;
-    gc(GC_MODE, 0x41);
+    gc(GC_GRAPHICS_MODE, 0x41);
     sc(SC_MAP_MASK, 0x0B);
     latched_column(row, 0, cpu_value);
     reset_graphics();
 
-    gc(GC_MODE, 0x42);
+    gc(GC_GRAPHICS_MODE, 0x42);
     gc(GC_BIT_MASK, 0x96);
     latched_column(row, 1, cpu_value);
     reset_graphics();
 
-    gc(GC_MODE, 0x42);
-    gc(GC_DATA_ROTATE, FUNCTION_OR);
+    gc(GC_GRAPHICS_MODE, 0x42);
+    gc(GC_DATA_ROTATE, GC_FUNCTION_OR);
     gc(GC_BIT_MASK, 0x3C);
     latched_column(row, 2, cpu_value);
     reset_graphics();
 
-    gc(GC_MODE, 0x43);
+    gc(GC_GRAPHICS_MODE, 0x43);
     gc(GC_SET_RESET, 0x09);
-    gc(GC_DATA_ROTATE, FUNCTION_XOR | 2);
+    gc(GC_DATA_ROTATE, GC_FUNCTION_XOR | 2);
     gc(GC_BIT_MASK, 0xE7);
     latched_column(row, 3, cpu_value);
     reset_graphics();
@@ -221,7 +194,7 @@ void draw_read_back(uint16_t row, uint16_t column) {
 
 void draw_read_map_select() {
     for (uint8_t plane = 0; plane < 4; ++plane) {
-        gc(GC_READ_MAP, plane);
+        gc(GC_READ_MAP_SELECT, plane);
         draw_read_back(160, plane);
     }
     reset_graphics();
@@ -230,7 +203,7 @@ void draw_read_map_select() {
 void draw_colour_compare() {
     static const uint8_t compare[4][2] = {{0x05, 0x0F}, {0x0A, 0x03}, {0x00, 0x00}, {0x0F, 0x0C}};
     for (uint16_t column = 0; column < 4; ++column) {
-        gc(GC_MODE, 0x48);
+        gc(GC_GRAPHICS_MODE, 0x48);
         gc(GC_COLOR_COMPARE, compare[column][0]);
         gc(GC_COLOR_DONT_CARE, compare[column][1]);
         draw_read_back(180, column);
@@ -276,7 +249,7 @@ void draw_bios_and_flags() {
 void draw_block_operations() {
     hw::video_fill_words(offset_of(240, 0), 0x3C5A, BAND_ROWS * BYTES_PER_LINE / 2 - 7);
 
-    gc(GC_MODE, 0x41);
+    gc(GC_GRAPHICS_MODE, 0x41);
     hw::video_copy_bytes(offset_of(260, 0), offset_of(SOURCE_ROW, 3), BAND_ROWS * BYTES_PER_LINE - 6);
     reset_graphics();
 

@@ -23,12 +23,10 @@
 #include <vector>
 
 #include "AGREE_heap.h"
-#include "host/options.h"
+#include "frontend_shared/program.h"
+#include "frontend_shared/run_options.h"
 #include "hw/pc/machine.h"
-#include "hw/pc/program_image.h"
 #include "screenshot.h"
-
-extern "C" int program_main();
 
 namespace {
 
@@ -53,17 +51,6 @@ const char* band_of_row(int y) {
         "word writes under alternating map masks",
     };
     return bands[y / 20];
-}
-
-rgb dac_colour(const pc::picture& p, uint8_t index) {
-    return rgb{widen(p.dac[3 * index]), widen(p.dac[3 * index + 1]), widen(p.dac[3 * index + 2])};
-}
-
-// The colour after DOSBox's 16-bit rendering: RGB565, widened back.
-rgb through_rgb565(rgb c) {
-    uint8_t r = c.r >> 3, g = c.g >> 2, b = c.b >> 3;
-    return rgb{static_cast<uint8_t>(r << 3 | r >> 2), static_cast<uint8_t>(g << 2 | g >> 4),
-               static_cast<uint8_t>(b << 3 | b >> 2)};
 }
 
 std::string text(rgb c) {
@@ -176,9 +163,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    pc::machine_options options;
-    options.memory_bytes = host::dosbox_memory_bytes;
-    options.heap_start = AGREE_HEAP_START;
+    pc::machine_options options = frontend::dosbox_machine(AGREE_HEAP_START);
     options.power_off_ns = 10'000'000'000ull;
     pc::machine m(options);
     static pc::picture last;  // 64 KB: kept off the stack
@@ -189,7 +174,7 @@ int main(int argc, char** argv) {
     });
     m.key_at(2'000'000'000ull, 0x01);
     m.key_at(2'050'000'000ull, 0x81);
-    int status = pc::start_program(m, program_main);
+    int status = frontend::start_program(m);
     if (status != 0) {
         std::printf("the agreement program ended with status %d on the emulated PC, not 0\n", status);
         return 1;

@@ -13,12 +13,10 @@
 #include <vector>
 
 #include "CREDITS_heap.h"
-#include "host/options.h"
+#include "frontend_shared/program.h"
+#include "frontend_shared/run_options.h"
 #include "hw/pc/machine.h"
-#include "hw/pc/program_image.h"
 #include "screenshot.h"
-
-extern "C" int program_main();
 
 namespace {
 
@@ -79,9 +77,7 @@ int main(int argc, char** argv) {
     }
     if (flip_x >= 0) shot.indices[flip_y * width + flip_x] ^= 1;
 
-    pc::machine_options options;
-    options.memory_bytes = host::dosbox_memory_bytes;
-    options.heap_start = CREDITS_HEAP_START;
+    pc::machine_options options = frontend::dosbox_machine(CREDITS_HEAP_START);
     options.directory = argv[2];
     options.power_off_ns = static_cast<uint64_t>(seconds * 1e9);
     pc::machine machine(options);
@@ -95,7 +91,7 @@ int main(int argc, char** argv) {
             best_time = p.time_ns;
         }
     });
-    int status = pc::start_program(machine, program_main);
+    int status = frontend::start_program(machine);
     if (status != 3) {
         std::printf("the credits ended with status %d on the emulated PC before %.1f s\n", status, seconds);
         return 1;

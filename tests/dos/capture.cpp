@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -142,6 +143,54 @@ bool to_picture(const captured_picture& captured, pc::picture& p) {
         std::memcpy(&p.dac[3 * i], levels, 3);
     }
     return true;
+}
+
+long differing_pixels(const captured_picture& captured, const pc::picture& p) {
+    const int width = pc::picture::width, height = pc::picture::height;
+    long count = 0;
+    if (captured.indexed && captured.width == width && captured.height == height) {
+        bool same_colour[256];
+        for (int i = 0; i < 256; ++i) same_colour[i] = captured.palette[i] == dac_colour(p, static_cast<uint8_t>(i));
+        for (int i = 0; i < width * height; ++i) {
+            uint8_t index = captured.indices[i];
+            count += index != p.pixels[i] || !same_colour[index];
+        }
+        return count;
+    }
+    if (captured.indexed || captured.width != 2 * width || captured.height != 2 * height) return -1;
+    rgb colours[256];
+    for (int i = 0; i < 256; ++i) colours[i] = through_rgb565(dac_colour(p, static_cast<uint8_t>(i)));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            rgb expected = colours[p.pixels[y * width + x]];
+            const rgb* top = &captured.pixels[2 * y * captured.width + 2 * x];
+            const rgb* bottom = top + captured.width;
+            count += top[0] != expected || top[1] != expected || bottom[0] != expected || bottom[1] != expected;
+        }
+    return count;
+}
+
+bool shows(const captured_picture& captured, const pc::picture& p) {
+    if (differing_pixels(captured, p) != 0) return false;
+    if (!captured.indexed) return true;
+    for (int i = 0; i < 256; ++i)
+        if (captured.palette[i] != dac_colour(p, static_cast<uint8_t>(i))) return false;
+    return true;
+}
+
+bool black(const captured_picture& captured) {
+    const rgb none{0, 0, 0};
+    if (!captured.indexed)
+        return std::all_of(captured.pixels.begin(), captured.pixels.end(), [&](const rgb& c) { return c == none; });
+    return std::all_of(captured.indices.begin(), captured.indices.end(),
+                       [&](uint8_t index) { return captured.palette[index] == none; });
+}
+
+bool write_capture_png(const char* path, const captured_picture& captured) {
+    if (!captured.indexed) return write_rgb_png(path, captured.width, captured.height, captured.pixels);
+    std::vector<rgb> pixels;
+    for (uint8_t index : captured.indices) pixels.push_back(captured.palette[index]);
+    return write_rgb_png(path, captured.width, captured.height, pixels);
 }
 
 uint64_t picture_hash(const captured_picture& captured) {

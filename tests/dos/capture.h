@@ -52,6 +52,22 @@ bool read_capture(const std::string& path, const std::function<bool(const captur
 // that no 6-bit value widens to.
 bool to_picture(const captured_picture& captured, pc::picture& p);
 
+// How many pixels of the emulated PC's picture p the captured picture does
+// not show as DOSBox would: a 320x200 indexed capture (the SVGA machines)
+// index for index, with p's DAC colours widened; a 640x400 RGB one (the plain
+// VGA machine, which doubles every pixel and renders through 16-bit colour)
+// as 2x2 blocks, each of the colour of p's pixel through RGB565. -1 when the
+// capture is neither, so not of the 320x200 256-colour mode.
+long differing_pixels(const captured_picture& captured, const pc::picture& p);
+// The captured picture is p as DOSBox shows it, down to the colours of the
+// DAC entries that no pixel uses (in an indexed capture).
+bool shows(const captured_picture& captured, const pc::picture& p);
+// Every pixel is black.
+bool black(const captured_picture& captured);
+
+// Writes the captured picture as an RGB PNG of its own size.
+bool write_capture_png(const char* path, const captured_picture& captured);
+
 // FNV-1a over the indices and the palette (or the RGB pixels): a short name
 // for a picture, to tell pictures apart in listings.
 uint64_t picture_hash(const captured_picture& captured);

@@ -3,19 +3,18 @@
 # start with its video captured, Esc is pressed at a given time, and the
 # capture is read back picture by picture.
 #
-#   pacing_test.sh CAPTURE_FRAMES CREDITS.COM FONT WORK CYCLES ESC_SECONDS [--exact-pace]
+#   pacing_test.sh CAPTURE_FRAMES CREDITS.COM FONT WORK CYCLES ESC_SECONDS
 #
-# Checks: ERRORLEVEL 0; the credits' pictures (those after the black set-up
-# picture and before the cleared page at the end) keep changing until the
-# Esc: none is held longer than MAX_HOLD retraces; with --exact-pace every
-# one of them is held exactly two retraces; the program ends soon after Esc. Prints "pace CYCLES: N pictures, held H: C ..."
-# either way. Exit status 0 when everything holds.
+# For machines too slow for the full pace (tests/credits/dosbox_pace_test.sh
+# checks that one, picture for picture). Checks: ERRORLEVEL 0; the credits'
+# pictures (those after the black set-up picture and before the cleared page
+# at the end) keep changing until the Esc: none is held longer than MAX_HOLD
+# retraces; the program ends soon after Esc. Prints "pace CYCLES: N
+# pictures, held H: C ..." either way. Exit status 0 when everything holds.
 set -uo pipefail
 
-[ $# -ge 6 ] || { echo "usage: pacing_test.sh CAPTURE_FRAMES CREDITS.COM FONT WORK CYCLES ESC_SECONDS [--exact-pace]" >&2; exit 2; }
+[ $# -eq 6 ] || { echo "usage: pacing_test.sh CAPTURE_FRAMES CREDITS.COM FONT WORK CYCLES ESC_SECONDS" >&2; exit 2; }
 capture_frames="$1" program="$2" font="$3" work="$4" cycles="$5" esc="$6"
-exact=0
-[ "${7:-}" = "--exact-pace" ] && exact=1
 here=$(cd "$(dirname "$0")" && pwd)
 # A picture every 2 retraces at full pace; a machine too slow for that holds
 # them 3, 4 ... retraces. 35 retraces is half a second.
@@ -44,7 +43,7 @@ header=$(head -n 1 <<<"$listing")
 # the program leaves; the credits' pictures are those in between, and the
 # last of them may be cut short by the Esc. The first of them comes after the
 # set-up's own work and waits, so its hold says nothing about the pace.
-awk -v exact="$exact" -v max_hold="$MAX_HOLD" -v cycles="$cycles" '
+awk -v max_hold="$MAX_HOLD" -v cycles="$cycles" '
     /^picture / { n++; held[n] = $6 }
     END {
         last = n - 2
@@ -53,7 +52,6 @@ awk -v exact="$exact" -v max_hold="$MAX_HOLD" -v cycles="$cycles" '
         for (i = 3; i <= last; i++) {
             count[held[i]]++
             if (held[i] > max_hold) { print "FAILED: picture " i " held " held[i] " retraces"; bad = 1 }
-            if (exact && held[i] != 2) { print "FAILED: picture " i " held " held[i] " retraces, not 2"; bad = 1 }
         }
         line = "pace " cycles ": " (last - 2) " pictures,"
         for (h in count) line = line " held " h ": " count[h]

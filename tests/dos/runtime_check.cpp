@@ -11,6 +11,7 @@
 
 #include "hw/hw.h"
 #include "hw/runtime.h"
+#include "std/ports.h"
 #include "tests/dos/dos_check.h"
 
 extern "C" void* memcpy(void*, const void*, size_t);
@@ -163,7 +164,7 @@ void other_handler() {}
 volatile uint8_t timer_ticks;
 void timer_handler() {
     timer_ticks = static_cast<uint8_t>(timer_ticks + 1);
-    hw::out_byte(0x20, 0x20);
+    hw::out_byte(PIC_COMMAND, PIC_END_OF_INTERRUPT);
 }
 
 void check_interrupt_entries() {
@@ -234,9 +235,9 @@ void check_interrupt_entries() {
     hw::set_vector(0x08, hw::interrupt_entry(timer_handler));
     hw::enable_interrupts();
     for (int frame = 0; frame < 140 && timer_ticks < 5; ++frame) {
-        while ((hw::in_byte(0x3DA) & 8) != 0) {
+        while ((hw::in_byte(INPUT_STATUS_1) & IS1_VERTICAL_RETRACE) != 0) {
         }
-        while ((hw::in_byte(0x3DA) & 8) == 0) {
+        while ((hw::in_byte(INPUT_STATUS_1) & IS1_VERTICAL_RETRACE) == 0) {
         }
     }
     hw::disable_interrupts();
@@ -322,10 +323,10 @@ void check_memory() {
 void check_video_window() {
     hw::registers mode = {0x0013, 0, 0, 0};
     hw::video_bios(mode);
-    hw::out_word(0x3C4, 0x0604);  // Sequencer Memory Mode: unchained
-    hw::out_word(0x3CE, 0x4005);  // Graphics Mode: 256 colours, write mode 0
-    hw::out_word(0x3CE, 0x0506);  // Miscellaneous: A000h, 64 KiB, graphics
-    hw::out_word(0x3C4, 0x0F02);  // Map Mask: all planes
+    hw::out_word(SC_INDEX, 0x0600 | SC_MEMORY_MODE);    // unchained
+    hw::out_word(GC_INDEX, 0x4000 | GC_GRAPHICS_MODE);  // 256 colours, write mode 0
+    hw::out_word(GC_INDEX, 0x0500 | GC_MISCELLANEOUS);  // A000h, 64 KiB, graphics
+    hw::out_word(SC_INDEX, 0x0F00 | SC_MAP_MASK);       // all planes
     hw::video_fill_words(0, 0, 0x8000);
 
     hw::video_fill_words(0xFFFB, 0x2211, 4);  // FFFB..FFFF, then 0000..0002

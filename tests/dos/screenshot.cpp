@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/colours.h"
+#include "frontend_shared/colours.h"
 
 namespace dosbox {
 
@@ -14,6 +14,28 @@ namespace {
 
 const int width = pc::picture::width;
 const int height = pc::picture::height;
+
+// An 8-bit PNG of the given rows, with a palette of 256 colours or none.
+bool write_rows(const char* path, int width, int height, int colour_type, png_color* palette,
+                std::vector<png_bytep>& rows) {
+    FILE* file = std::fopen(path, "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (palette) png_set_PLTE(png, info, palette, 256);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
 
 }  // namespace
 
@@ -69,34 +91,34 @@ bool read_png(const char* path, screenshot& shot, std::string& error) {
 }
 
 bool write_png(const char* path, const pc::picture& p) {
-    FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
     png_color colours[256];
     for (int i = 0; i < 256; ++i) {
-        colours[i].red = static_cast<png_byte>(p.dac[3 * i] << 2 | p.dac[3 * i] >> 4);
-        colours[i].green = static_cast<png_byte>(p.dac[3 * i + 1] << 2 | p.dac[3 * i + 1] >> 4);
-        colours[i].blue = static_cast<png_byte>(p.dac[3 * i + 2] << 2 | p.dac[3 * i + 2] >> 4);
+        rgb c = dac_colour(p, static_cast<uint8_t>(i));
+        colours[i] = png_color{c.r, c.g, c.b};
     }
-    png_set_PLTE(png, info, colours, 256);
     std::vector<png_bytep> rows(height);
     for (int y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(p.pixels + y * width);
-    png_set_rows(png, info, rows.data());
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return write_rows(path, width, height, PNG_COLOR_TYPE_PALETTE, colours, rows);
+}
+
+bool write_rgb_png(const char* path, int width, int height, const std::vector<rgb>& pixels) {
+    static_assert(sizeof(rgb) == 3, "rows are passed to libpng as they lie in memory");
+    std::vector<png_bytep> rows(height);
+    for (int y = 0; y < height; ++y) rows[y] = reinterpret_cast<png_bytep>(const_cast<rgb*>(&pixels[y * width]));
+    return write_rows(path, width, height, PNG_COLOR_TYPE_RGB, nullptr, rows);
 }
 
 // DOSBox widens a 6-bit DAC value to 8 bits by the credits' own rule.
-uint8_t widen(uint8_t v) { return host::dac_to_8bit(v); }
+uint8_t widen(uint8_t v) { return frontend::dac_to_8bit(v); }
+
+rgb dac_colour(const pc::picture& p, uint8_t index) {
+    return rgb{widen(p.dac[3 * index]), widen(p.dac[3 * index + 1]), widen(p.dac[3 * index + 2])};
+}
+
+rgb through_rgb565(rgb c) {
+    uint8_t r = c.r >> 3, g = c.g >> 2, b = c.b >> 3;
+    return rgb{static_cast<uint8_t>(r << 3 | r >> 2), static_cast<uint8_t>(g << 2 | g >> 4),
+               static_cast<uint8_t>(b << 3 | b >> 2)};
+}
 
 }  // namespace dosbox

@@ -36,8 +36,15 @@ struct screenshot {
 bool read_png(const char* path, screenshot& shot, std::string& error);
 // Writes the picture as DOSBox would: 320x200 indexed, colours widened.
 bool write_png(const char* path, const pc::picture& p);
+// Writes RGB pixels, width * height of them, as an RGB PNG.
+bool write_rgb_png(const char* path, int width, int height, const std::vector<rgb>& pixels);
 // DOSBox's widening of a 6-bit DAC value to 8 bits.
 uint8_t widen(uint8_t v);
+// Colour `index` of the picture's DAC as DOSBox's SVGA machines show it.
+rgb dac_colour(const pc::picture& p, uint8_t index);
+// A colour after the plain VGA machine's 16-bit rendering: RGB565, each level
+// widened back by repeating its top bits.
+rgb through_rgb565(rgb c);
 
 }  // namespace dosbox
 

@@ -1,7 +1,8 @@
 // The font file format as the font module reads and writes it on the
 // emulated PC: the packets save writes, what load makes of every packet
 // kind and of the 64000-byte read blocks, save-then-load, and the clean end
-// of the program on every kind of bad file.
+// of the program on every kind of bad file. The format's codec, which the
+// tools call directly, must give the same bytes, stores and messages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +24,6 @@ namespace {
 using font_test::bytes;
 using font_test::font_file;
 using font_test::program_machine;
-using font_test::temp_directory;
 using fonttools::font_image;
 
 bytes repeated(int count, uint8_t value) { return bytes(count, value); }
@@ -53,19 +53,24 @@ font_image one_glyph_font(const bytes& pixels, int width) {
     return font;
 }
 
+// The file font::save writes, which the codec must write too.
 bytes saved_file(const font_image& font) {
-    temp_directory directory;
-    std::string error;
-    EXPECT_TRUE(fonttools::save_font_file(directory.file("saved.fnt"), font, error)) << error;
-    return directory.read("saved.fnt");
+    bytes file = font_test::module_save(font);
+    EXPECT_TRUE(fonttools::encode_font(font) == file) << "the codec packs otherwise than font::save";
+    return file;
 }
 
+// The store font::load makes of the file, which the codec must make too.
 font_image loaded(const bytes& file) {
-    temp_directory directory;
-    directory.write("crystal.fnt", file);
     font_image font;
-    std::string error;
-    EXPECT_TRUE(fonttools::load_font_file(directory.file("crystal.fnt"), font, error)) << error;
+    std::string console;
+    EXPECT_TRUE(font_test::module_load_image(file, font, console)) << console;
+    font_image decoded;
+    font_fault fault;
+    EXPECT_TRUE(fonttools::decode_font(file, decoded, fault)) << fonttools::font_fault_message("crystal.fnt", fault);
+    EXPECT_EQ(decoded.height, font.height);
+    EXPECT_EQ(decoded.widths, font.widths);
+    EXPECT_TRUE(decoded.glyphs == font.glyphs) << "the codec unpacks otherwise than font::load";
     return font;
 }
 
@@ -201,11 +206,48 @@ font_image mixed_font() {
 
 TEST(font_file_test, save_then_load_gives_the_same_store) {
     font_image font = mixed_font();
-    temp_directory directory;
+    font_image back = loaded(saved_file(font));
+    EXPECT_EQ(back.height, font.height);
+    EXPECT_EQ(back.widths, font.widths);
+    EXPECT_EQ(back.glyphs, font.glyphs);
+}
+
+// font::load feeds the codec a read block at a time; any cut between two
+// pieces (inside a literal, between a run's control and value bytes, between
+// glyphs) must unpack as the whole section does.
+TEST(font_file_test, the_codec_unpacks_pieces_of_any_size_as_one) {
+    const font_image font = mixed_font();
+    const bytes file = fonttools::encode_font(font);
+    const uint8_t* widths = file.data() + 1;
+    for (std::size_t piece : {1, 2, 3, 5, 127, 128, 129, 1000}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece) + " bytes");
+        font_image back = font;
+        uint8_t* glyphs[fonttools::glyph_count];
+        for (int i = 0; i < fonttools::glyph_count; ++i) {
+            std::fill(back.glyphs[i].begin(), back.glyphs[i].end(), 0xEE);
+            glyphs[i] = back.glyphs[i].data();
+        }
+        font_unpacker unpacker(file[0], widths, glyphs);
+        std::size_t position = FONT_HEADER_SIZE;
+        while (!unpacker.complete() && position < file.size()) {
+            const std::size_t end = std::min(file.size(), position + piece);
+            while (position < end && !unpacker.complete())
+                position += unpacker.unpack(file.data() + position, end - position);
+        }
+        EXPECT_TRUE(unpacker.complete());
+        EXPECT_EQ(position, file.size());
+        EXPECT_EQ(back.glyphs, font.glyphs);
+    }
+}
+
+TEST(font_file_test, the_tools_save_and_load_files_as_the_program_does) {
+    font_image font = mixed_font();
+    test::temp_dir directory;
     std::string error;
     ASSERT_TRUE(fonttools::save_font_file(directory.file("crystal.fnt"), font, error)) << error;
     font_image back;
     ASSERT_TRUE(fonttools::load_font_file(directory.file("crystal.fnt"), back, error)) << error;
+    EXPECT_TRUE(directory.read("crystal.fnt") == saved_file(font));
     EXPECT_EQ(back.height, font.height);
     EXPECT_EQ(back.widths, font.widths);
     EXPECT_EQ(back.glyphs, font.glyphs);
@@ -238,7 +280,7 @@ TEST(font_file_test, glyphs_larger_than_the_staging_buffer_are_saved_packet_for_
 }
 
 TEST(font_file_test, a_font_never_loaded_releases_nothing) {
-    temp_directory directory;
+    test::temp_dir directory;
     program_machine pc(directory.path());
     int status = pc.run_as_program([] {
         // Whatever the memory held before, construction leaves no store to free.
@@ -305,7 +347,7 @@ TEST(font_file_test, a_bad_font_file_ends_the_program_with_a_message) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        temp_directory directory;
+        test::temp_dir directory;
         if (c.present) directory.write("crystal.fnt", c.file);
         program_machine pc(directory.path(), 4u << 20);
         bool loaded = false;
@@ -319,11 +361,20 @@ TEST(font_file_test, a_bad_font_file_ends_the_program_with_a_message) {
         EXPECT_EQ(status, 1);
         EXPECT_EQ(pc.console, c.message + szSignature);
         expect_handlers_removed_and_text_mode(pc.machine);
+
+        // The tools refuse the file with the program's words, the file named
+        // by its path.
+        const std::string program_name = "Font file crystal.fnt";
+        font_image font;
+        std::string error;
+        EXPECT_FALSE(fonttools::load_font_file(directory.file("crystal.fnt"), font, error));
+        EXPECT_EQ(error, "Font file " + directory.file("crystal.fnt") +
+                             c.message.substr(program_name.size(), c.message.size() - program_name.size() - 2));
     }
 }
 
 TEST(font_file_test, a_font_file_that_cannot_be_created_ends_the_program_with_a_message) {
-    temp_directory directory;
+    test::temp_dir directory;
     program_machine pc(directory.path());
     int status = pc.run_as_program([] {
         font Font("missing/crystal.fnt");
@@ -335,6 +386,12 @@ TEST(font_file_test, a_font_file_that_cannot_be_created_ends_the_program_with_a_
     });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(pc.console, std::string("Font file missing/crystal.fnt cannot be created\n\n") + szSignature);
+
+    font_image one_row;
+    one_row.height = 1;
+    std::string error;
+    EXPECT_FALSE(fonttools::save_font_file(directory.file("missing/crystal.fnt"), one_row, error));
+    EXPECT_EQ(error, "Font file " + directory.file("missing/crystal.fnt") + " cannot be created");
 }
 
 }  // namespace

@@ -2,9 +2,7 @@
 // each loaded by the font module as the program on the emulated PC and
 // checked as the credits check it (require_height), its outcome compared
 // with a plain reading of the format: the same store, or the same message
-// and exit status 1. The driver links the system with the
-// host's allocator, so that a build with -fsanitize=address,undefined sees
-// every glyph block and read buffer as a block of its own.
+// and exit status 1.
 //
 //   font_load_fuzz COUNT SEED [SEED_FONT]
 //
@@ -18,19 +16,13 @@
 #include <utility>
 #include <vector>
 
-#include "tests/font/font_reference.h"
-
-// Leaks are expected: a program that ends on a bad file never frees its
-// font, as the real one does not before DOS reclaims its memory.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#include "std/std.h"
+#include "tests/font/font_test_support.h"
 
 namespace {
 
 using font_test::bytes;
 
-// The program allocates from the host's heap here, so the machine's own
-// heap goes unused: a small one spares zeroing a megabyte for every input.
-const uint32_t unused_heap_bytes = 4096;
 using font_test::load_outcome;
 
 const int glyph_count = 95;
@@ -129,7 +121,7 @@ int main(int argc, char** argv) {
     }
     const long count = std::atol(argv[1]);
     const unsigned seed = unsigned(std::atol(argv[2]));
-    font_test::temp_directory directory;
+    test::temp_dir directory;
     bytes seed_font;
     if (argc > 3) {
         std::FILE* in = std::fopen(argv[3], "rb");
@@ -142,11 +134,14 @@ int main(int argc, char** argv) {
     }
 
     input_maker inputs(seed, seed_font);
+    // One machine for every input, with room for the largest store the
+    // format can describe: each load starts the program afresh on it.
+    font_test::program_machine pc(directory.path(), font_test::module_heap_bytes);
     long loaded = 0, refused_count = 0, mismatches = 0;
     for (long n = 0; n < count; ++n) {
         bytes file = inputs.next();
-        load_outcome expected = font_test::reference_load(file);
-        font_test::program_machine pc(directory.path(), unused_heap_bytes);
+        load_outcome expected;
+        font_test::reference_load(file.data(), file.size(), szSignature, expected);
         load_outcome actual = font_test::module_load(pc, directory, file);
         if (actual.status == 0)
             ++loaded;

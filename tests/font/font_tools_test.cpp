@@ -47,7 +47,7 @@ const char small_bdf[] =
     "ENDFONT\n";
 
 bool import_text(const std::string& text, font_image& font, std::vector<std::string>& warnings, std::string& error) {
-    font_test::temp_directory directory;
+    test::temp_dir directory;
     std::ofstream(directory.file("f.bdf")) << text;
     return fonttools::import_bdf(directory.file("f.bdf"), 0x70, font, warnings, error);
 }

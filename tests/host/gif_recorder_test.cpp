@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "decode.h"
-#include "host/colours.h"
+#include "frontend_shared/colours.h"
 #include "host/gif_recorder.h"
-#include "temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ void expect_shows(const test::gif_frame& frame, const pc::picture& p) {
         uint8_t index = p.pixels[i];
         if (frame.indices[i] != index) ++wrong_index;
         for (int c = 0; c < 3; ++c) {
-            if (frame.rgb[i * 3 + c] != host::dac_to_8bit(p.dac[index * 3 + c])) ++wrong_colour;
+            if (frame.rgb[i * 3 + c] != frontend::dac_to_8bit(p.dac[index * 3 + c])) ++wrong_colour;
         }
     }
     EXPECT_EQ(wrong_index, 0);

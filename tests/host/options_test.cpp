@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "frontend_shared/run_options.h"
 #include "host/options.h"
-#include "temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(o.machine.power_off_ns, 0u);
                       EXPECT_EQ(o.machine.cpu, pc::cpu_model::i386);
                       EXPECT_EQ(o.machine.video, pc::video_adapter::vga);
-                      EXPECT_EQ(o.machine.memory_bytes, host::dosbox_memory_bytes);
+                      EXPECT_EQ(o.machine.memory_bytes, frontend::dosbox_memory_bytes);
                       EXPECT_EQ(o.machine.heap_start, heap_start);
                       EXPECT_FALSE(o.machine.virtual_8086);
                       EXPECT_EQ(o.machine.directory, ".");
@@ -97,10 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
         good_case{{"--v86", "--cpu", "386"},
                   [](const host::options& o) {
                       EXPECT_TRUE(o.machine.virtual_8086);
-                      EXPECT_EQ(o.machine.memory_bytes, host::dosbox_memory_bytes);
+                      EXPECT_EQ(o.machine.memory_bytes, frontend::dosbox_memory_bytes);
                   }},
         good_case{{"--speed", "386sx16"},
-                  [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 344u); }},
+                  [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 325u); }},
         good_case{{"--speed=cycles:1500"},
                   [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 667u); }},
         good_case{{"--bus", "isa8"}, [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 0u); }},

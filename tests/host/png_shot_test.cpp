@@ -10,9 +10,9 @@
 
 #include "credits/credits.h"
 #include "decode.h"
-#include "host/colours.h"
+#include "frontend_shared/colours.h"
 #include "host/png_shot.h"
-#include "temp_dir.h"
+#include "tests/temp_dir.h"
 #include "tools/indexed_png.h"
 
 namespace {
@@ -34,16 +34,17 @@ void expect_png_of(const std::string& path, const pc::picture& p) {
     EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_PALETTE);
     EXPECT_EQ(png.bit_depth, 8);
     ASSERT_EQ(png.palette.size(), 256u * 3);
-    for (int i = 0; i < 256 * 3; ++i) EXPECT_EQ(png.palette[i], host::dac_to_8bit(p.dac[i])) << "palette byte " << i;
+    for (int i = 0; i < 256 * 3; ++i)
+        EXPECT_EQ(png.palette[i], frontend::dac_to_8bit(p.dac[i])) << "palette byte " << i;
     ASSERT_EQ(png.indices.size(), static_cast<std::size_t>(width * height));
     EXPECT_TRUE(std::equal(png.indices.begin(), png.indices.end(), p.pixels));
 }
 
 TEST(dac_colours, become_8_bits_by_repeating_the_top_bits) {
-    EXPECT_EQ(host::dac_to_8bit(0), 0);
-    EXPECT_EQ(host::dac_to_8bit(1), 4);
-    EXPECT_EQ(host::dac_to_8bit(32), 130);
-    EXPECT_EQ(host::dac_to_8bit(63), 255);
+    EXPECT_EQ(frontend::dac_to_8bit(0), 0);
+    EXPECT_EQ(frontend::dac_to_8bit(1), 4);
+    EXPECT_EQ(frontend::dac_to_8bit(32), 130);
+    EXPECT_EQ(frontend::dac_to_8bit(63), 255);
 }
 
 TEST(png_shot, keeps_palette_and_indices) {

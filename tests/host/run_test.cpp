@@ -13,7 +13,7 @@
 
 #include "decode.h"
 #include "hw/pc/vga.h"
-#include "temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "decode.h"
 #include "host/shots.h"
-#include "temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace {
 

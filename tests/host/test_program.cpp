@@ -5,21 +5,19 @@
 #include <stdint.h>
 
 #include "hw/hw.h"
+#include "std/ports.h"
 
 namespace {
 
-const uint16_t dac_write_index = 0x3C8;
-const uint16_t dac_data = 0x3C9;
-const uint16_t keyboard_data = 0x60;
 const uint8_t esc_make = 0x01;
 const uint8_t q_make = 0x10;
 const uint8_t space_make = 0x39;
 
 void set_colour(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
-    hw::out_byte(dac_write_index, index);
-    hw::out_byte(dac_data, red);
-    hw::out_byte(dac_data, green);
-    hw::out_byte(dac_data, blue);
+    hw::out_byte(DAC_WRITE_INDEX, index);
+    hw::out_byte(DAC_DATA, red);
+    hw::out_byte(DAC_DATA, green);
+    hw::out_byte(DAC_DATA, blue);
 }
 
 }  // namespace
@@ -37,7 +35,7 @@ int main() {
         }
     }
     for (;;) {
-        uint8_t key = hw::in_byte(keyboard_data);
+        uint8_t key = hw::in_byte(KEYBOARD_DATA);
         if (key == esc_make) return 0;
         if (key == q_make) return 1;
         if (key == space_make) set_colour(1, 63, 63, 63);

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/colours.h"
+#include "frontend_shared/colours.h"
 #include "host/window.h"
 #include "host/window_fit.h"
 
@@ -129,8 +129,8 @@ void expect_shown(SDL_Window* sdl_window, const pc::picture& p, const char* afte
                 const int px = (2 * (x - area_x) + 1) * pc::picture::width / (2 * area_w);
                 const int py = (2 * (y - area_y) + 1) * pc::picture::height / (2 * area_h);
                 const uint8_t* dac = p.dac + 3 * p.pixels[py * pc::picture::width + px];
-                expected = SDL_MapRGB(surface->format, host::dac_to_8bit(dac[0]), host::dac_to_8bit(dac[1]),
-                                      host::dac_to_8bit(dac[2]));
+                expected = SDL_MapRGB(surface->format, frontend::dac_to_8bit(dac[0]), frontend::dac_to_8bit(dac[1]),
+                                      frontend::dac_to_8bit(dac[2]));
             }
             if (row[x] != expected && ++wrong <= 3)
                 ADD_FAILURE() << after << ": " << w << "x" << h << " pixel " << x << "," << y;

@@ -16,6 +16,7 @@
 #include "hw/hw.h"
 #include "hw/pc/hw_pc.h"
 #include "hw/pc/machine.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -27,9 +28,7 @@ constexpr uint16_t file_not_found = 2, path_not_found = 3, too_many_open_files =
 class dos_files_test : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "pc_dos_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory = pattern;
+        directory = temp.path();
         fs::create_directory(directory / "Sub");
         write_host("Crystal.FNT", std::string(5000, 'x'));
         write_host("Sub/Inner.txt", "inner");
@@ -40,10 +39,7 @@ protected:
         m = std::make_unique<pc::machine>(options);
     }
 
-    void TearDown() override {
-        m.reset();
-        fs::remove_all(directory);
-    }
+    void TearDown() override { m.reset(); }
 
     void write_host(const std::string& name, const std::string& content) {
         std::ofstream(directory / name, std::ios::binary) << content;
@@ -54,6 +50,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    test::temp_dir temp;
     fs::path directory;
     std::unique_ptr<pc::machine> m;
 };

@@ -31,7 +31,7 @@ void IRQ1_HANDLER() {
 void BUSY_IRQ0_HANDLER() {
     events.push_back("08 begin");
     pc::hw_machine()->pic.raise(1);
-    for (int i = 0; i < 10; ++i) hw::in_byte(0x3DA);
+    for (int i = 0; i < 10; ++i) hw::in_byte(pc::vga_port::input_status_1);
     hw::idle();
     events.push_back("08 end");
     hw::out_byte(0x20, 0x20);

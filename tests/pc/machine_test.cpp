@@ -36,9 +36,9 @@ TEST(machine_test, accesses_are_charged_by_the_bus_profile) {
         void (*access)();
         uint64_t cost;
     } cases[] = {
-        {"in", [] { hw::in_byte(0x3DA); }, 700},
-        {"out", [] { hw::out_byte(0x3C8, 0); }, 700},
-        {"word out", [] { hw::out_word(0x3C4, 0x0F02); }, 700},
+        {"in", [] { hw::in_byte(pc::vga_port::input_status_1); }, 700},
+        {"out", [] { hw::out_byte(pc::vga_port::dac_write_index, 0); }, 700},
+        {"word out", [] { hw::out_word(pc::vga_port::sequencer_index, 0x0F02); }, 700},
         {"video read", [] { hw::video_read(0); }, 1100},
         {"video write", [] { hw::video_write(0, 1); }, 300},
         {"video word write", [] { hw::video_write_word(0, 0x0101); }, 300},
@@ -193,7 +193,7 @@ TEST(machine_test, power_off_ends_the_program_with_status_3) {
         m.add_sink([&](const pc::picture&) { ++pictures; });
         EXPECT_EQ(pc::run_program(m,
                                   [] {
-                                      for (;;) hw::in_byte(0x3DA);
+                                      for (;;) hw::in_byte(pc::vga_port::input_status_1);
                                   }),
                   3);
         EXPECT_GE(m.now_ns(), options.power_off_ns);
@@ -204,7 +204,7 @@ TEST(machine_test, power_off_ends_the_program_with_status_3) {
         // Inside an interrupt handler as well; the machine is left consistent.
         pc::machine m(options);
         static void (*const spin)() = [] {
-            for (;;) hw::in_byte(0x3DA);
+            for (;;) hw::in_byte(pc::vga_port::input_status_1);
         };
         hw::set_vector(0x08, hw::interrupt_entry(spin));
         EXPECT_EQ(pc::run_program(m,
@@ -354,7 +354,7 @@ TEST(machine_test, keys_reach_the_bios_buffer_until_the_program_handler_takes_th
 std::vector<uint64_t> locked_ticks;
 
 void wait_for_retrace_start() {
-    while (!(hw::in_byte(0x3DA) & 0x08)) hw::idle();
+    while (!(hw::in_byte(pc::vga_port::input_status_1) & 0x08)) hw::idle();
 }
 
 void program_tick_period() {
@@ -375,7 +375,7 @@ TEST(machine_test, retrace_locked_timer_ticks_once_per_frame) {
     locked_ticks.clear();
     hw::disable_interrupts();
     hw::set_vector(0x08, hw::interrupt_entry(RETRACE_TIMER_HANDLER));
-    while (hw::in_byte(0x3DA) & 0x08) hw::idle();
+    while (hw::in_byte(pc::vga_port::input_status_1) & 0x08) hw::idle();
     wait_for_retrace_start();
     program_tick_period();
     hw::enable_interrupts();
@@ -416,7 +416,7 @@ TEST(machine_test, same_inputs_give_the_same_run) {
         hw::out_byte(0x40, 0xBC);
         hw::out_byte(0x40, 0x40);
         while (m.now_ns() < 100000000) {
-            hw::in_byte(0x3DA);
+            hw::in_byte(pc::vga_port::input_status_1);
             if (m.bios.timer_ticks & 1) hw::idle();
             log.push_back(m.now_ns() ^ m.bios.timer_ticks);
         }

@@ -64,11 +64,11 @@ uint16_t read_palette_register(uint8_t index) {
 
 // Loads attribute palette register `index` through the ports.
 void set_palette_register(uint8_t index, uint8_t value) {
-    hw::in_byte(0x3DA);
-    hw::out_byte(0x3C0, index);
-    hw::out_byte(0x3C0, value);
-    hw::in_byte(0x3DA);
-    hw::out_byte(0x3C0, 0x20);
+    hw::in_byte(pc::vga_port::input_status_1);
+    hw::out_byte(pc::vga_port::attribute_index, index);
+    hw::out_byte(pc::vga_port::attribute_index, value);
+    hw::in_byte(pc::vga_port::input_status_1);
+    hw::out_byte(pc::vga_port::attribute_index, 0x20);
 }
 
 TEST(video_bios_test, vga_reads_the_palette_register_into_bh) {

@@ -11,18 +11,11 @@
 
 #include "hw/pc/bios.h"
 #include "hw/pc/vga.h"
+#include "tests/pc/unchained_mode.h"
 
 namespace {
 
-constexpr uint16_t seq_index = 0x3C4;
-constexpr uint16_t gc_index = 0x3CE;
-constexpr uint16_t crtc_index = 0x3D4;
-constexpr uint16_t ac_port = 0x3C0;
-constexpr uint16_t ac_read = 0x3C1;
-constexpr uint16_t status_port = 0x3DA;
-constexpr uint16_t dac_read_index = 0x3C7;
-constexpr uint16_t dac_write_index = 0x3C8;
-constexpr uint16_t dac_data = 0x3C9;
+using namespace pc::vga_port;
 
 class vga_test : public ::testing::Test {
 protected:
@@ -47,42 +40,21 @@ protected:
         set(index_port, index, static_cast<uint8_t>((get(index_port, index) & ~clear) | set_bits));
     }
     void attribute(uint8_t index, uint8_t value) {
-        bus.in(status_port);
-        bus.out(ac_port, index);
-        bus.out(ac_port, value);
+        bus.in(input_status_1);
+        bus.out(attribute_index, index);
+        bus.out(attribute_index, value);
     }
 
-    // The program's mode set: BIOS mode 13h, black DAC, unchained with
-    // read-modify-write of exactly the bits it changes, memory cleared,
-    // start address 0, picture blanked and shown again.
-    void set_unchained_mode() {
-        pc::set_video_mode(card, 0x13);
-        bus.out(dac_write_index, 0);
-        for (int i = 0; i < 768; ++i) bus.out(dac_data, 0);
-        read_modify_write(seq_index, 0x04, 0x08, 0x04);
-        read_modify_write(gc_index, 0x05, 0x10, 0x00);
-        read_modify_write(gc_index, 0x06, 0x02, 0x00);
-        read_modify_write(crtc_index, 0x14, 0x40, 0x00);
-        read_modify_write(crtc_index, 0x17, 0x00, 0x40);
-        set(seq_index, 0x02, 0x0F);
-        for (uint32_t offset = 0; offset < 0x10000; offset += 2) {
-            card.write_memory(static_cast<uint16_t>(offset), 0);
-            card.write_memory(static_cast<uint16_t>(offset + 1), 0);
-        }
-        attribute(0x10, 0x61);
-        set(crtc_index, 0x0C, 0x00);
-        set(crtc_index, 0x0D, 0x00);
-        attribute(0x33, 0x00);
-    }
+    void set_unchained_mode() { pc_test::set_unchained_mode(bus, card); }
 
     // Puts `planes` (plane p in bits 8p) at an unchained address, in write
     // mode 0 with all bits, leaving the Map Mask at 0Fh.
     void store_planes(uint16_t address, uint32_t planes) {
         for (int plane = 0; plane < 4; ++plane) {
-            set(seq_index, 0x02, static_cast<uint8_t>(1 << plane));
+            set(sequencer_index, 0x02, static_cast<uint8_t>(1 << plane));
             card.write_memory(address, static_cast<uint8_t>(planes >> (8 * plane)));
         }
-        set(seq_index, 0x02, 0x0F);
+        set(sequencer_index, 0x02, 0x0F);
     }
     uint32_t planes_at(uint16_t address) const { return card.memory[address]; }
 
@@ -146,21 +118,21 @@ TEST_F(vga_test, WriteModesGiveThePlaneBytesOfARealVga) {
         card.read_memory(source);
         ASSERT_EQ(card.latch, c.latch);
 
-        set(gc_index, 0x05, static_cast<uint8_t>(0x40 | c.mode));
-        set(gc_index, 0x03, c.rotate);
-        set(gc_index, 0x00, c.set_reset);
-        set(gc_index, 0x01, c.enable_set_reset);
-        set(gc_index, 0x08, c.bit_mask);
-        set(seq_index, 0x02, c.map_mask);
+        set(graphics_index, 0x05, static_cast<uint8_t>(0x40 | c.mode));
+        set(graphics_index, 0x03, c.rotate);
+        set(graphics_index, 0x00, c.set_reset);
+        set(graphics_index, 0x01, c.enable_set_reset);
+        set(graphics_index, 0x08, c.bit_mask);
+        set(sequencer_index, 0x02, c.map_mask);
         card.write_memory(target, c.data);
         EXPECT_EQ(planes_at(target), c.expected) << std::hex << planes_at(target);
 
-        set(gc_index, 0x05, 0x40);
-        set(gc_index, 0x03, 0x00);
-        set(gc_index, 0x00, 0x00);
-        set(gc_index, 0x01, 0x00);
-        set(gc_index, 0x08, 0xFF);
-        set(seq_index, 0x02, 0x0F);
+        set(graphics_index, 0x05, 0x40);
+        set(graphics_index, 0x03, 0x00);
+        set(graphics_index, 0x00, 0x00);
+        set(graphics_index, 0x01, 0x00);
+        set(graphics_index, 0x08, 0xFF);
+        set(sequencer_index, 0x02, 0x0F);
     }
 }
 
@@ -185,13 +157,13 @@ TEST_F(vga_test, ReadMode1ComparesColoursWithDontCare) {
     set_unchained_mode();
     for (const compare_case& c : compare_cases) {
         store_planes(0x0100, c.latch);
-        set(gc_index, 0x05, 0x48);
-        set(gc_index, 0x02, c.compare);
-        set(gc_index, 0x07, c.dont_care);
+        set(graphics_index, 0x05, 0x48);
+        set(graphics_index, 0x02, c.compare);
+        set(graphics_index, 0x07, c.dont_care);
         EXPECT_EQ(card.read_memory(0x0100), c.expected)
             << "compare " << int(c.compare) << " don't care " << int(c.dont_care);
         EXPECT_EQ(card.latch, c.latch);
-        set(gc_index, 0x05, 0x40);
+        set(graphics_index, 0x05, 0x40);
     }
 }
 
@@ -200,7 +172,7 @@ TEST_F(vga_test, ReadMode0ReturnsTheSelectedPlaneAndLoadsAllLatches) {
     store_planes(0x4321, 0xDDCCBBAA);
     store_planes(0x0001, 0x00000000);
     for (uint8_t plane = 0; plane < 4; ++plane) {
-        set(gc_index, 0x04, plane);
+        set(graphics_index, 0x04, plane);
         card.read_memory(0x0001);
         EXPECT_EQ(card.read_memory(0x4321), 0xAA + 0x11 * plane);
         EXPECT_EQ(card.latch, 0xDDCCBBAAu);
@@ -214,16 +186,16 @@ TEST_F(vga_test, WriteMode1CopiesFourPlanesThroughTheLatches) {
     const uint16_t source = 0xFFB0;
     const uint16_t destination = static_cast<uint16_t>(source + 200 * 80);
     for (uint16_t i = 0; i < 160; ++i) store_planes(static_cast<uint16_t>(source + i), 0x01010101u * i + 0x40302010u);
-    set(gc_index, 0x08, 0x0F);
+    set(graphics_index, 0x08, 0x0F);
 
-    read_modify_write(gc_index, 0x05, 0x0B, 0x01);
+    read_modify_write(graphics_index, 0x05, 0x0B, 0x01);
     for (uint16_t i = 0; i < 160; ++i)
         card.write_memory(static_cast<uint16_t>(destination + i), card.read_memory(static_cast<uint16_t>(source + i)));
-    read_modify_write(gc_index, 0x05, 0x0B, 0x00);
+    read_modify_write(graphics_index, 0x05, 0x0B, 0x00);
 
     for (uint16_t i = 0; i < 160; ++i)
         ASSERT_EQ(planes_at(static_cast<uint16_t>(destination + i)), 0x01010101u * i + 0x40302010u) << i;
-    EXPECT_EQ(get(gc_index, 0x05), 0x40);
+    EXPECT_EQ(get(graphics_index, 0x05), 0x40);
 }
 
 TEST_F(vga_test, ChainFourPutsOffsetAInPlaneAAnd3AndUnchainingShowsIt) {
@@ -232,12 +204,12 @@ TEST_F(vga_test, ChainFourPutsOffsetAInPlaneAAnd3AndUnchainingShowsIt) {
     EXPECT_EQ(planes_at(0), 0xA3A2A1A0u);
     EXPECT_EQ(planes_at(4), 0xA7A6A5A4u);
     EXPECT_EQ(planes_at(1), 0u);
-    set(gc_index, 0x04, 0);
+    set(graphics_index, 0x04, 0);
     EXPECT_EQ(card.read_memory(6), 0xA6);
 
-    read_modify_write(seq_index, 0x04, 0x08, 0x04);
-    read_modify_write(gc_index, 0x05, 0x10, 0x00);
-    set(gc_index, 0x04, 2);
+    read_modify_write(sequencer_index, 0x04, 0x08, 0x04);
+    read_modify_write(graphics_index, 0x05, 0x10, 0x00);
+    set(graphics_index, 0x04, 2);
     EXPECT_EQ(card.read_memory(4), 0xA6);
 }
 
@@ -298,21 +270,21 @@ TEST_F(vga_test, DacIndexPortsShareOneAddress) {
 
 TEST_F(vga_test, ReadingInputStatusPutsTheAttributeFlipFlopInIndexState) {
     pc::set_video_mode(card, 0x13);
-    bus.in(status_port);
-    bus.out(ac_port, 0x31);  // index 11h, picture on; next write is data
-    bus.in(status_port);
-    bus.out(ac_port, 0x32);  // an index again, not the overscan colour
+    bus.in(input_status_1);
+    bus.out(attribute_index, 0x31);  // index 11h, picture on; next write is data
+    bus.in(input_status_1);
+    bus.out(attribute_index, 0x32);  // an index again, not the overscan colour
     EXPECT_EQ(card.attribute.reg[0x11], 0x00);
-    EXPECT_EQ(bus.in(ac_port), 0x32);
-    bus.out(ac_port, 0x05);
+    EXPECT_EQ(bus.in(attribute_index), 0x32);
+    bus.out(attribute_index, 0x05);
     EXPECT_EQ(card.attribute.reg[0x12], 0x05);
-    EXPECT_EQ(bus.in(ac_read), 0x05);
+    EXPECT_EQ(bus.in(attribute_read), 0x05);
 
     // Without a status read the writes alternate index, data, index, ...
-    bus.out(ac_port, 0x31);
-    bus.out(ac_port, 0x07);
-    bus.out(ac_port, 0x32);
-    bus.out(ac_port, 0x0F);
+    bus.out(attribute_index, 0x31);
+    bus.out(attribute_index, 0x07);
+    bus.out(attribute_index, 0x32);
+    bus.out(attribute_index, 0x0F);
     EXPECT_EQ(card.attribute.reg[0x11], 0x07);
     EXPECT_EQ(card.attribute.reg[0x12], 0x0F);
 }
@@ -324,8 +296,8 @@ TEST_F(vga_test, PaletteRegistersTakeDataOnlyWhileThePictureIsOff) {
     attribute(0x05, 0x7F);  // picture off: loaded, six bits
     EXPECT_EQ(pc::read_palette_register(card, 5), 0x3F);
     EXPECT_FALSE(card.attribute.palette_source());
-    bus.in(status_port);
-    bus.out(ac_port, 0x20);
+    bus.in(input_status_1);
+    bus.out(attribute_index, 0x20);
     EXPECT_TRUE(card.attribute.palette_source());
 }
 
@@ -386,25 +358,25 @@ const status_case status_cases[] = {
 TEST_F(vga_test, InputStatusFollowsTheTimingAtExactTimes) {
     for (const status_case& c : status_cases) {
         clock.now_ns = c.t_ns;
-        EXPECT_EQ(bus.in(status_port), c.expected) << "at " << c.t_ns << " ns";
+        EXPECT_EQ(bus.in(input_status_1), c.expected) << "at " << c.t_ns << " ns";
     }
     // The card keeps the line it was read in last: time going back and
     // forth must still read each line afresh.
     for (auto c = std::rbegin(status_cases); c != std::rend(status_cases); ++c) {
         clock.now_ns = c->t_ns;
-        EXPECT_EQ(bus.in(status_port), c->expected) << "back at " << c->t_ns << " ns";
+        EXPECT_EQ(bus.in(input_status_1), c->expected) << "back at " << c->t_ns << " ns";
     }
 }
 
 TEST_F(vga_test, CrtcAndStatusMoveToThe3BxPortsWithMiscOutputBit0) {
     clock.now_ns = 13092250;
-    bus.out(0x3C2, 0x62);
-    EXPECT_EQ(bus.in(status_port), 0xFF);
-    EXPECT_EQ(bus.in(0x3BA), 0x09);
-    bus.out_word(0x3B4, 0x3413);
+    bus.out(misc_output_write, 0x62);
+    EXPECT_EQ(bus.in(input_status_1), 0xFF);
+    EXPECT_EQ(bus.in(input_status_1_mono), 0x09);
+    bus.out_word(crtc_index_mono, 0x3413);
     EXPECT_EQ(card.crtc.reg[0x13], 0x34);
-    bus.out(0x3C2, 0x63);
-    EXPECT_EQ(bus.in(0x3CC), 0x63);
+    bus.out(misc_output_write, 0x63);
+    EXPECT_EQ(bus.in(misc_output_read), 0x63);
     EXPECT_EQ(get(crtc_index, 0x13), 0x34);
 }
 
@@ -476,12 +448,12 @@ protected:
     // A 320x400 page at `base`, 80 offsets a row, pixel x in plane x AND 3.
     void draw_page(uint16_t base) {
         for (int plane = 0; plane < 4; ++plane) {
-            set(seq_index, 0x02, static_cast<uint8_t>(1 << plane));
+            set(sequencer_index, 0x02, static_cast<uint8_t>(1 << plane));
             for (unsigned y = 0; y < 400; ++y)
                 for (unsigned x = static_cast<unsigned>(plane); x < 320; x += 4)
                     card.write_memory(static_cast<uint16_t>(base + y * 80 + x / 4), pattern(x, y));
         }
-        set(seq_index, 0x02, 0x0F);
+        set(sequencer_index, 0x02, 0x0F);
     }
     void expect_rows(const pc::picture& p, unsigned first_row, unsigned row_step, unsigned rows = 200) {
         for (unsigned y = 0; y < rows; ++y)
@@ -552,7 +524,7 @@ TEST_F(unchained_scan_test, EachPixelNibbleGoesThroughThePaletteRegisters) {
     set_unchained_mode();
     store_planes(0x0000, 0x22211211);
     attribute(0x01, 0x0A);
-    bus.out(ac_port, 0x20);
+    bus.out(attribute_index, 0x20);
     const pc::picture& p = scan();
     EXPECT_EQ(p.pixels[0], 0xAA);
     EXPECT_EQ(p.pixels[1], 0xA2);
@@ -566,7 +538,7 @@ TEST_F(unchained_scan_test, PictureColoursAreTheDacThroughThePelMask) {
     bus.out(dac_write_index, 0x03);
     const uint8_t colour[] = {0x10, 0x20, 0x30};
     for (uint8_t b : colour) bus.out(dac_data, b);
-    bus.out(0x3C6, 0x0F);
+    bus.out(dac_pel_mask, 0x0F);
     const pc::picture& p = scan();
     EXPECT_EQ(p.pixels[0], 0xF3);
     EXPECT_EQ(p.dac[3 * 0xF3 + 0], 0x10);
@@ -597,15 +569,15 @@ TEST_F(unchained_scan_test, KeptPictureIsTheFullScanOutAndUnchangedOnlyWhenNothi
         {"a write to the page no longer shown", [&] { card.write_memory(80 * 9, 0x11); }, false},
         {"the last byte the rows reach", [&] { card.write_memory(0x8000 + 80 * 200 - 1, 0x33); }, true},
         {"pixel panning", [&] { attribute(0x33, 0x02); }, true},
-        {"a palette register", [&] { attribute(0x01, 0x0A); bus.out(ac_port, 0x20); }, true},
+        {"a palette register", [&] { attribute(0x01, 0x0A); bus.out(attribute_index, 0x20); }, true},
         {"a DAC colour", [&] { bus.out(dac_write_index, 0x10); for (int i = 0; i < 3; ++i) bus.out(dac_data, 0x2A); }, true},
-        {"the pel mask", [&] { bus.out(0x3C6, 0x7F); }, true},
+        {"the pel mask", [&] { bus.out(dac_pel_mask, 0x7F); }, true},
         {"the offset", [&] { set(crtc_index, 0x13, 0x50); }, true},
         {"line compare", [&] { set(crtc_index, 0x18, 99); read_modify_write(crtc_index, 0x07, 0x10, 0x00); }, true},
-        {"the map mask only", [&] { set(seq_index, 0x02, 0x03); }, false},
-        {"screen off", [&] { read_modify_write(seq_index, 0x01, 0x00, 0x20); }, true},
+        {"the map mask only", [&] { set(sequencer_index, 0x02, 0x03); }, false},
+        {"screen off", [&] { read_modify_write(sequencer_index, 0x01, 0x00, 0x20); }, true},
         {"a shown write while the screen is off", [&] { card.write_memory(0x8000, 0x77); }, false},
-        {"screen on", [&] { read_modify_write(seq_index, 0x01, 0x20, 0x00); }, true},
+        {"screen on", [&] { read_modify_write(sequencer_index, 0x01, 0x20, 0x00); }, true},
         {"a mode set that keeps memory", [&] { pc::set_video_mode(card, 0x93); }, true},
         {"a mode set that clears memory", [&] { pc::set_video_mode(card, 0x13); }, true},
     };
@@ -629,13 +601,13 @@ TEST_F(unchained_scan_test, KeptPictureIsTheFullScanOutAndUnchangedOnlyWhenNothi
 TEST_F(unchained_scan_test, BlankedOrTextPictureIsAllColour0) {
     set_unchained_mode();
     draw_page(0x0000);
-    bus.in(status_port);
-    bus.out(ac_port, 0x10);  // palette address source clear
+    bus.in(input_status_1);
+    bus.out(attribute_index, 0x10);  // palette address source clear
     const pc::picture& blank = scan();
     for (unsigned i = 0; i < 320 * 200; ++i) ASSERT_EQ(blank.pixels[i], 0) << i;
 
-    bus.out(ac_port, 0x61);
-    bus.out(ac_port, 0x20);
+    bus.out(attribute_index, 0x61);
+    bus.out(attribute_index, 0x20);
     EXPECT_NE(scan().pixels[321], 0);
 
     pc::set_video_mode(card, 0x03);

@@ -22,10 +22,11 @@ TEST_F(credits_test, the_first_frames_show_the_first_glyph_rows_at_the_bottom) {
     expect_frame_matches_tape(2);  // rows 0, 1, 2 on lines 197 to 199
 }
 
-// Keys at times measured from the picture after frame 1 (T1), in frame
-// periods of two syncs (F each): a key at T1 + (0.5 + 2j) F falls in the
-// retrace wait of frame 2 + j. A negative time is during the set-up, 20 ms
-// after power-on, when the program's keyboard handler is already installed.
+// Keys at times measured from the picture after frame 1 (T1), in syncs: a
+// key at T1 + 0.5 + 2j falls in frame 2 + j, while it waits for the tick
+// before its flip, and the poll after that frame sees it. A negative time is
+// during the set-up, 20 ms after power-on, when the program's keyboard
+// handler is already installed.
 struct key_case {
     const char* name;
     const char* what;

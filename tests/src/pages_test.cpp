@@ -2,6 +2,7 @@
 // pixel-address rule, checked on the emulated VGA.
 #include "program_test_support.h"
 
+#include "std/stdx.h"
 #include "vga/pixaddr.h"
 #include "vga/vga.h"
 
@@ -130,6 +131,34 @@ TEST_F(pages_test, the_display_start_takes_effect_at_the_next_vertical_sync) {
         EXPECT_NE(machine->vga.display_start, 0x1234);
         idle_until(pc::vga_timing::vsync_start_ns(frame_at(machine->now_ns()) + 1) + 1000);
         EXPECT_EQ(machine->vga.display_start, 0x1234);
+    });
+}
+
+// The timer's tick comes about 0.38 ms before the vertical sync, and its
+// handler waits for the sync: were it taken between the two writes, the CRTC
+// would take the new high byte with the old low one. Calls placed every
+// microsecond around the tick must show the old start or the new one at
+// that sync, never a mix, and the new one at the next.
+TEST_F(pages_test, the_display_start_is_taken_whole_when_the_tick_falls_due_during_the_write) {
+    const uint64_t tick_lead_ns = 379'650;  // 453 timer clocks
+    run([&] {
+        set_graphics_mode();
+        enable_retrace_timer();
+        WORD wStart = 0x0000;
+        for (int step = -30; step <= 30; ++step) {
+            SCOPED_TRACE(testing::Message() << "the call " << step << " us from the tick");
+            uint64_t frame = frame_at(machine->now_ns()) + 2;
+            idle_until(pc::vga_timing::vsync_start_ns(frame) - tick_lead_ns + step * 1000);
+            WORD wOld = wStart;
+            wStart = wStart == 0x1234 ? 0x5678 : 0x1234;
+            set_display_offset(wStart);
+            idle_until(pc::vga_timing::vsync_start_ns(frame) + 1000);
+            uint16_t taken = machine->vga.display_start;
+            ASSERT_TRUE(taken == wOld || taken == wStart) << std::hex << taken;
+            idle_until(pc::vga_timing::vsync_start_ns(frame + 1) + 1000);
+            ASSERT_EQ(machine->vga.display_start, wStart);
+        }
+        disable_retrace_timer();
     });
 }
 

@@ -6,21 +6,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "frontend_shared/program.h"
 #include "hw/hw.h"
-#include "hw/pc/program_image.h"
 #include "std/stdx.h"
 #include "vga/vga.h"
 
-program_test::program_test() {
-    char pattern[] = "/tmp/system-test-XXXXXX";
-    directory = mkdtemp(pattern);
-    boot();
-}
+program_test::program_test() : directory(temp.path()) { boot(); }
 
-program_test::~program_test() {
-    machine.reset();
-    std::filesystem::remove_all(directory);
-}
+program_test::~program_test() = default;
 
 void program_test::boot(pc::machine_options options) {
     options.directory = directory;
@@ -31,7 +24,7 @@ void program_test::boot(pc::machine_options options) {
 
 int program_test::run(const std::function<void()>& body) { return pc::run_program(*machine, body); }
 
-int program_test::run_credits_program() { return pc::start_program(*machine, program_main); }
+int program_test::run_credits_program() { return frontend::start_program(*machine); }
 
 void program_test::idle_until(uint64_t time_ns) {
     // idle() would jump to the next event, past the time asked for; reads

@@ -10,8 +10,7 @@
 #include <string>
 
 #include "hw/pc/machine.h"
-
-extern "C" int program_main();
+#include "tests/temp_dir.h"
 
 class program_test : public ::testing::Test {
 protected:
@@ -38,6 +37,7 @@ protected:
     // write page scrolled down `rows` rows.
     void write_on_credit_page(uint8_t page, int16_t rows);
 
+    test::temp_dir temp;
     std::string directory;
     std::string output;
     std::unique_ptr<pc::machine> machine;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hw/pc/interrupt_vectors.h"
+#include "std/ports.h"
 #include "std/std.h"
 
 namespace {
@@ -70,6 +71,42 @@ TEST_F(retrace_test, wait_for_retrace_returns_on_the_tick_its_rule_gives) {
     });
 }
 
+// The frame loop's wait before the flip: for the first tick counted since
+// the last reset, keeping the count, so that the next wait_for_retrace(2)
+// returns on tick 2 whether the flip came before tick 1 or after it.
+TEST_F(retrace_test, wait_until_counted_waits_for_the_nth_tick_since_the_reset_and_keeps_the_count) {
+    struct {
+        BYTE retraces;
+        double frames_after_last_return;  // when the call is made
+        uint64_t returns_on_tick;         // counted from the last return; 0: at once
+        BYTE count;                       // bRetrace_Count on return
+    } cases[] = {
+        {1, 0.5, 1, 1}, {1, 1.5, 0, 1}, {1, 2.5, 0, 2}, {2, 0.5, 2, 2}, {2, 1.5, 2, 2}, {0, 0.5, 0, 0},
+    };
+    run([&] {
+        enable_retrace_timer();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "n " << int(c.retraces) << " after " << c.frames_after_last_return);
+            wait_for_retrace(1);
+            uint64_t last_return = frame_at(machine->now_ns());
+            uint64_t call = vga_timing::vsync_start_ns(last_return) +
+                            static_cast<uint64_t>(c.frames_after_last_return * frame_period_ns());
+            idle_until(call);
+            wait_until_counted(c.retraces);
+            if (c.returns_on_tick == 0)
+                EXPECT_LT(machine->now_ns(), call + handler_slack_ns) << "waited";
+            else
+                expect_at_vsync(machine->now_ns(), last_return + c.returns_on_tick, "return");
+            EXPECT_EQ(bRetrace_Count, c.count);
+            if (c.count < 2) {
+                wait_for_retrace(2);
+                expect_at_vsync(machine->now_ns(), last_return + 2, "the next wait_for_retrace(2)");
+            }
+        }
+        disable_retrace_timer();
+    });
+}
+
 TEST_F(retrace_test, the_count_wraps_to_0_after_256_ticks) {
     run([&] {
         enable_retrace_timer();
@@ -121,7 +158,8 @@ TEST_F(retrace_test, a_retrace_bit_that_never_changes_does_not_hang) {
     for (uint8_t stuck : {uint8_t(0x00), uint8_t(0x08)}) {
         boot();
         machine->bus.map(
-            0x3DA, 0x3DA, &stuck, [](void* value, uint16_t) { return *static_cast<uint8_t*>(value); }, nullptr);
+            INPUT_STATUS_1, INPUT_STATUS_1, &stuck, [](void* value, uint16_t) { return *static_cast<uint8_t*>(value); },
+            nullptr);
         run([&] {
             enable_retrace_timer();
             EXPECT_EQ(machine->timer.period, 0x40BCu);

@@ -4,11 +4,10 @@
 
 #include <string>
 
+#include "frontend_shared/program.h"
 #include "hw/pc/machine.h"
-#include "hw/pc/program_image.h"
 #include "hw/runtime.h"
 
-extern "C" int program_main();
 int main_exiting_again();
 extern char szTrace[256];
 extern int iTrace_Length;
@@ -21,13 +20,13 @@ std::string trace() { return std::string(szTrace, iTrace_Length); }
 
 TEST(runtime, start_up_lowest_priority_first_exit_highest_first) {
     pc::machine machine;
-    EXPECT_EQ(pc::start_program(machine, program_main), 5);
+    EXPECT_EQ(frontend::start_program(machine), 5);
     EXPECT_EQ(trace(), "s10 s64 s200 main e200 e64 e10 ");
 }
 
 TEST(runtime, an_exit_inside_an_exit_routine_ends_the_process_with_its_status) {
     pc::machine machine;
-    EXPECT_EQ(pc::start_program(machine, main_exiting_again), 9);
+    EXPECT_EQ(frontend::start_program(machine, main_exiting_again), 9);
     EXPECT_EQ(trace(), "s10 s64 s200 main e200 ");
 }
 
@@ -36,10 +35,10 @@ TEST(runtime, an_exit_inside_an_exit_routine_ends_the_process_with_its_status) {
 // the second.
 TEST(runtime, every_start_begins_with_the_data_as_linked_and_a_zeroed_bss) {
     pc::machine machine;
-    ASSERT_GT(pc::program_data_bytes(), 0u);
-    ASSERT_GT(pc::program_bss_bytes(), 0u);
-    EXPECT_EQ(pc::start_program(machine, main_exiting_again), 9);
-    EXPECT_EQ(pc::start_program(machine, program_main), 5);
+    ASSERT_GT(frontend::program_data_bytes(), 0u);
+    ASSERT_GT(frontend::program_bss_bytes(), 0u);
+    EXPECT_EQ(frontend::start_program(machine, main_exiting_again), 9);
+    EXPECT_EQ(frontend::start_program(machine), 5);
     EXPECT_EQ(trace(), "s10 s64 s200 main e200 e64 e10 ");
 }
 

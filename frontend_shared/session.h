@@ -1,0 +1,28 @@
+// A run of the credits as every front end makes it (the window, the
+// headless runner, the web page): the start of the program with its key
+// script, and the catching of its end.
+#ifndef FRONTEND_SHARED_SESSION_H
+#define FRONTEND_SHARED_SESSION_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frontend_shared/keys.h"
+#include "frontend_shared/run_options.h"
+#include "hw/pc/machine.h"
+
+namespace frontend {
+
+// Starts the program afresh on `m` with the scripted `keys` queued and
+// returns the exit status: the program's own, or
+// status_powered_off when the machine was powered off, or
+// status_machine_error after telling `report` the fault ("machine error:
+// ...") when the program reached something the machine does not model.
+int run_program(pc::machine& m, const std::vector<key_event>& keys,
+                const std::function<void(const std::string&)>& report);
+
+}  // namespace frontend
+
+#endif

@@ -1,0 +1,30 @@
+// The program's start in the page (frontend_shared/program.h): every start
+// is a new instance of the page's WebAssembly module (page.html), whose
+// memory begins as linked, so the program starts once in an instance and
+// nothing is put back.
+#include "frontend_shared/program.h"
+
+#include "hw/runtime.h"
+
+// The program's main, renamed so by the page's build (program_ir.cmake).
+extern "C" int program_main();
+
+namespace frontend {
+namespace {
+
+bool started = false;
+
+}  // namespace
+
+int start_program(pc::machine& m, int (*main_function)()) {
+    if (started) throw pc::machine_error("the program starts afresh only in a new instance of the page's module");
+    started = true;
+    int (*entry)() = main_function ? main_function : program_main;
+    return pc::run_program(m, [entry] { rt::start_program(entry); });
+}
+
+std::size_t program_data_bytes() { return 0; }
+
+std::size_t program_bss_bytes() { return 0; }
+
+}  // namespace frontend
