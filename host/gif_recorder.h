@@ -59,7 +59,8 @@ private:
     static int write_bytes(GifFileType* gif, const GifByteType* bytes, int length);
 
     GifFileType* gif_ = nullptr;
-    std::FILE* file_ = nullptr;  // what giflib and the image data are written to
+    std::FILE* file_ = nullptr;      // what giflib and the image data are written to
+    std::vector<char> file_buffer_;  // file_'s buffer, until it is closed
     gif_lzw_encoder lzw_;
     std::vector<uint8_t> image_;  // one frame's image data, written at once
     std::string path_;
