@@ -36,6 +36,9 @@ bool gif_recorder::open(const std::string& path, std::string& error) {
         error = "cannot write " + path + ": " + reason;
         return false;
     }
+    // The frames go out in a few large writes rather than many small ones.
+    file_buffer_.resize(1 << 20);
+    std::setvbuf(file_.stream(), file_buffer_.data(), _IOFBF, file_buffer_.size());
     // giflib writes through write_bytes(), so that the image data this
     // recorder codes itself goes into the same stream in order.
     int code = 0;
@@ -91,7 +94,15 @@ gif_recorder::rect gif_recorder::changed_area(const pc::picture& p) const {
                 break;
             }
         }
-        for (int x = width - 1; x > right; --x) {
+        int last = width - 1;
+        if (!any_colour_changed) {
+            // And back from the end, eight at a time.
+            uint64_t a = 0, b = 0;
+            while (last - 8 >= right &&
+                   (std::memcpy(&a, now + last - 7, 8), std::memcpy(&b, before + last - 7, 8), a == b))
+                last -= 8;
+        }
+        for (int x = last; x > right; --x) {
             if (differs(now, before, x)) {
                 right = x;
                 row_differs = true;
@@ -131,7 +142,10 @@ void gif_recorder::add(const pc::picture& p) {
     rect area = changed_area(p);
     if (area.width == 0) return;  // looks the same: the pending frame lasts longer
     flush_pending(p.time_ns);
-    *shown_ = p;
+    // Above and below the area the indices are those shown already.
+    std::memcpy(shown_->pixels + area.y * width, p.pixels + area.y * width,
+                static_cast<std::size_t>(area.height) * width);
+    std::memcpy(shown_->dac, p.dac, sizeof p.dac);
     pending_ = area;
     pending_ns_ = p.time_ns;
     ++frames_;

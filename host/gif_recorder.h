@@ -68,7 +68,8 @@ private:
     static int write_bytes(GifFileType* gif, const GifByteType* bytes, int length);
 
     GifFileType* gif_ = nullptr;
-    frontend::output_file file_;  // what giflib and the image data are written to
+    std::vector<char> file_buffer_;  // file_'s buffer: outlives file_, which may flush it on closing
+    frontend::output_file file_;     // what giflib and the image data are written to
     gif_lzw_encoder lzw_;
     std::vector<uint8_t> image_;  // one frame's image data, written at once
     std::string path_;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "font/font.h"
+#include "hw/pc/hw_pc.h"
 #include "std/std.h"
 #include "tests/font/font_test_support.h"
 #include "tools/font_io.h"
@@ -303,7 +304,7 @@ TEST(font_file_test, the_name_is_cut_at_64_characters) {
 // loaded the font file ended: as the BIOS left it before the program ran.
 void expect_handlers_removed_and_text_mode(pc::machine& m) {
     pc::machine fresh;
-    m.make_current();
+    pc::set_hw_machine(&m);
     EXPECT_EQ(m.vectors.entry[0x08], fresh.vectors.entry[0x08]);
     EXPECT_EQ(m.vectors.entry[0x09], fresh.vectors.entry[0x09]);
     EXPECT_EQ(m.timer.period, 65536u);
