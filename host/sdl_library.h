@@ -48,7 +48,7 @@ namespace host {
     F(UnlockTexture) \
     F(UpdateWindowSurface) \
     F(UpdateWindowSurfaceRects) \
-    F(WaitEvent)
+    F(WaitEventTimeout)
 // clang-format on
 
 struct sdl_library {

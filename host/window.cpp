@@ -10,9 +10,11 @@
 
 #include "frontend_shared/colours.h"
 #include "frontend_shared/keys.h"
+#include "frontend_shared/printable.h"
 #include "host/options.h"
 #include "host/png_shot.h"
 #include "host/sdl_library.h"
+#include "host/stop_signals.h"
 #include "host/window_fit.h"
 
 namespace host {
@@ -117,8 +119,8 @@ bool window::open(int scale, bool fullscreen, std::string& error) {
     sdl_ = load_sdl(error);
     if (!sdl_) return false;
     sdl_->SetMainReady();
-    // Ctrl+C in the terminal ends the process as usual instead of arriving
-    // as a window close.
+    // Ctrl+C in the terminal ends the run through credits' own handler
+    // (stop_signals.h) instead of arriving as a window close.
     sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl_->SetHint(SDL_HINT_VIDEODRIVER, display_drivers());
     if (sdl_->Init(SDL_INIT_VIDEO) != 0) {
@@ -316,12 +318,12 @@ void window::toggle_fullscreen() {
 void window::screenshot() {
     std::string name, error;
     if (!save_screenshot(*last_, name, error)) {
-        std::fprintf(stderr, "credits: %s\n", error.c_str());
+        frontend::print_message("credits", error);
         return;
     }
     std::vector<char> directory(4096);
     const char* where = getcwd(directory.data(), directory.size()) ? directory.data() : ".";
-    std::fprintf(stderr, "credits: screenshot saved as %s/%s\n", where, name.c_str());
+    frontend::print_message("credits", "screenshot saved as " + std::string(where) + "/" + name);
 }
 
 void window::set_paused(bool paused) {
@@ -333,8 +335,10 @@ void window::set_paused(bool paused) {
 void window::pump(pc::machine& m) {
     SDL_Event event;
     while (sdl_->PollEvent(&event)) handle(event, m);
+    // A stop signal ends a paused run too: it is looked at between events.
     while (paused_) {
-        if (sdl_->WaitEvent(&event)) handle(event, m);
+        if (sdl_->WaitEventTimeout(&event, 100)) handle(event, m);
+        stop_if_signalled();
     }
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <new>
@@ -390,8 +392,10 @@ TEST(font_file_test, a_font_file_that_cannot_be_created_ends_the_program_with_a_
     font_image one_row;
     one_row.height = 1;
     std::string error;
+    // The tools word it as the program does and add the system's reason.
     EXPECT_FALSE(fonttools::save_font_file(directory.file("missing/crystal.fnt"), one_row, error));
-    EXPECT_EQ(error, "Font file " + directory.file("missing/crystal.fnt") + " cannot be created");
+    EXPECT_EQ(error, "Font file " + directory.file("missing/crystal.fnt") + " cannot be created: " +
+                         std::strerror(ENOENT) + " (a temporary file in " + directory.file("missing") + ")");
 }
 
 }  // namespace
