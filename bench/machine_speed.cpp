@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "hw/hw.h"
+#include "hw/pc/hw_pc.h"
 #include "hw/pc/machine.h"
 
 namespace {
@@ -66,6 +67,6 @@ int main() {
     }
     std::printf("%-34s %8.1f us mean over %d\n", "machine made and destroyed", seconds_since(made) * 1e6 / machines,
                 machines);
-    m.make_current();
+    pc::set_hw_machine(&m);
     return 0;
 }

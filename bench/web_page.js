@@ -2,8 +2,11 @@
 // how soon the program starts, the share of one core that the browser's
 // processes use while the credits run, and whether the page keeps the
 // display's pace (virtual time of the pictures drawn against the wall clock;
-// 1.00 is full pace). Prints figures, asserts nothing.
-// usage: node bench/web_page.js build/web/index.html [SECONDS]
+// 1.00 is full pace). Prints figures, asserts nothing. The share is taken
+// from SETTLE seconds after the credits show on (default 10): Chromium's
+// own user interface pages go on starting in another renderer for some
+// seconds after launch, which is no cost of the page.
+// usage: node bench/web_page.js build/web/index.html [SECONDS [SETTLE]]
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -11,8 +14,9 @@ const url = require('url');
 const zlib = require('zlib');
 const {Browser} = require('../tests/web/browser.js');
 
-const [indexHtml, secondsArgument = '20'] = process.argv.slice(2);
+const [indexHtml, secondsArgument = '20', settleArgument = '10'] = process.argv.slice(2);
 const seconds = Number(secondsArgument);
+const settle = Number(settleArgument);
 const ticksPerSecond = 100;   // USER_HZ, the unit of /proc/PID/stat times
 
 // CPU time in seconds of `pid` and every process below it, in total and by
@@ -63,6 +67,7 @@ function treeCpuSeconds(pid) {
     if (!await page.waitFor("document.body.dataset.state === 'running'", 30)) throw new Error('the program does not start');
     console.log(`the program starts ${((Date.now() - opened) / 1000).toFixed(2)} s after the page is asked for`);
     if (!await page.waitFor('document.body.dataset.pictures > 10', 30)) throw new Error('the credits do not show');
+    await new Promise((resolve) => setTimeout(resolve, settle * 1000));
 
     const sample = async () => ({
         wall: Date.now() / 1000,

@@ -3,7 +3,10 @@
 //   CPU seconds (user + system, median of several runs) and as times real
 //   time (virtual seconds of the run per CPU second);
 // - the window at the default scale under Xvfb: the share of one core that
-//   the program and the X server together use over 10 s of the credits.
+//   the program and the X server together use over 10 s of the credits;
+// - the bus accesses of the headless run (counted by running the built
+//   program once in this process on the same machine) and the host time of
+//   one, the headless CPU time divided among them.
 // It prints figures and asserts nothing. The machine's load average is
 // printed before and after, since other work on the host makes the figures
 // noisy.
@@ -27,6 +30,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "CREDITS_heap.h"
+#include "frontend_shared/program.h"
+#include "frontend_shared/run_options.h"
+#include "hw/pc/machine.h"
 
 namespace {
 
@@ -112,6 +120,16 @@ double cpu_so_far(pid_t pid) {
         if (i == 15) stime = std::atof(field.c_str());
     }
     return (utime + stime) / sysconf(_SC_CLK_TCK);
+}
+
+// The bus accesses of the headless run: the same program on a machine with
+// the options `credits` gives it, with the font in `dir`.
+uint64_t headless_accesses(const std::string& dir) {
+    pc::machine_options options = frontend::dosbox_machine(CREDITS_HEAP_START);
+    options.directory = dir;
+    pc::machine machine(options);
+    frontend::start_program(machine);
+    return machine.bus_accesses();
 }
 
 std::string load_average() {
@@ -268,6 +286,15 @@ int main(int argc, char** argv) {
     std::printf("virtual length of the run: %.2f s\n", virtual_s);
     print_headless("headless", headless, virtual_s);
     print_headless("headless --record", recording, virtual_s);
+    if (positional.empty()) {
+        std::vector<double> cpu;
+        for (const process_cost& r : headless) cpu.push_back(r.cpu_s);
+        const uint64_t accesses = headless_accesses(dir);
+        std::printf("bus accesses per run   %.1f million, %.1f ns of host CPU each (headless)\n", accesses / 1e6,
+                    median(cpu) * 1e9 / accesses);
+    } else {
+        std::printf("bus accesses per run   counted for the built credits only\n");
+    }
 
     const std::string xvfb = find_in_path("Xvfb");
     if (xvfb.empty()) {

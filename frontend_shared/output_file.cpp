@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +83,20 @@ void hold_signals() {
 void release_signals() {
     if (--held.files > 0) return;
     pthread_sigmask(SIG_SETMASK, &held.before, nullptr);
+}
+
+// The output files that have a temporary file now. exit() removes their
+// temporary files too, so that a library that ends the process on a fault of
+// its own (Xlib, when the display goes away) leaves none behind. Never
+// destroyed: exit() may run after static destructors began.
+std::vector<const std::string*>& live_temporaries() {
+    static std::vector<const std::string*>* live = [] {
+        std::atexit([] {
+            for (const std::string* temporary : live_temporaries()) unlink(temporary->c_str());
+        });
+        return new std::vector<const std::string*>;
+    }();
+    return *live;
 }
 
 // Makes a rename in `directory` last (a file system that cannot sync a
@@ -218,6 +233,7 @@ bool output_file::open_temporary(const std::string& target, int mode, std::strin
         release();
         return false;
     }
+    live_temporaries().push_back(&temporary_);
     if (mode >= 0) fchmod(fd_, static_cast<mode_t>(mode));
     target_ = target;
     return open_stream(error);
@@ -277,6 +293,8 @@ void output_file::abandon() {
 }
 
 void output_file::release() {
+    std::vector<const std::string*>& live = live_temporaries();
+    live.erase(std::remove(live.begin(), live.end(), &temporary_), live.end());
     if (!temporary_.empty()) unlink(temporary_.c_str());
     temporary_.clear();
     if (holds_signals_) release_signals();
@@ -288,6 +306,12 @@ bool write_whole_file(const std::string& path, const void* data, std::size_t siz
     if (!file.open(path, error)) return false;
     std::fwrite(data, 1, size, file.stream());
     return file.commit(error);
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat first, second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 void report_write_signals_as_faults() {

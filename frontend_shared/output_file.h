@@ -18,7 +18,8 @@
 // the process by their default action are held back: they end it when the
 // last temporary file has been renamed or removed, so that no signal leaves
 // one behind. A program that handles these signals itself (to end a run
-// cleanly) gets them at once.
+// cleanly) gets them at once. exit() removes the temporary files too (a
+// library may call it on a fault of its own).
 #ifndef FRONTEND_SHARED_OUTPUT_FILE_H
 #define FRONTEND_SHARED_OUTPUT_FILE_H
 
@@ -95,6 +96,10 @@ private:
 // `size` bytes at `data` into `path`, whole or not at all (see output_file);
 // false with the reason in `error`.
 bool write_whole_file(const std::string& path, const void* data, std::size_t size, std::string& error);
+
+// True when both paths name one existing file (the same device and inode,
+// through any links): an output that would overwrite an input.
+bool same_file(const std::string& a, const std::string& b);
 
 // Sets SIGPIPE and SIGXFSZ to be ignored, so that a reader that quits and a
 // file size limit come back as write faults (EPIPE, EFBIG) that the program

@@ -1,5 +1,7 @@
 #include "frontend_shared/printable.h"
 
+#include <cstdio>
+
 namespace frontend {
 
 std::string printable(std::string_view text, std::size_t longest) {
@@ -24,6 +26,10 @@ std::string printable(std::string_view text, std::size_t longest) {
         result += "...(" + std::to_string(text.size()) + " bytes)";
     }
     return result;
+}
+
+void print_message(const char* program, std::string_view message) {
+    std::fprintf(stderr, "%s: %s\n", program, printable(message, longest_message).c_str());
 }
 
 }  // namespace frontend

@@ -18,6 +18,13 @@ constexpr std::size_t longest_shown_value = 80;
 // in "...(N bytes)", N being the length of `text`.
 std::string printable(std::string_view text, std::size_t longest = longest_shown_value);
 
+// The longest message, in bytes: it stays one line, whatever it quotes.
+constexpr std::size_t longest_message = 400;
+
+// "PROGRAM: MESSAGE" on stderr as one line, the message made printable and
+// cut at longest_message.
+void print_message(const char* program, std::string_view message);
+
 }  // namespace frontend
 
 #endif

@@ -1,10 +1,7 @@
 #include "host/gif_recorder.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -30,36 +27,37 @@ constexpr GifByteType aspect_5_to_6 = 38;
 
 gif_recorder::~gif_recorder() {
     if (gif_) EGifCloseFile(gif_, nullptr);
-    if (file_) std::fclose(file_);
 }
 
 bool gif_recorder::open(const std::string& path, std::string& error) {
     path_ = path;
-    // Opened here rather than by giflib, which would make the file
-    // readable by its owner only.
-    int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (file < 0 || !(file_ = fdopen(file, "wb"))) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        if (file >= 0) ::close(file);
+    std::string reason;
+    if (!file_.open(path, reason)) {
+        error = "cannot write " + path + ": " + reason;
         return false;
     }
+    // The frames go out in a few large writes rather than many small ones.
+    file_buffer_.resize(1 << 20);
+    std::setvbuf(file_.stream(), file_buffer_.data(), _IOFBF, file_buffer_.size());
     // giflib writes through write_bytes(), so that the image data this
     // recorder codes itself goes into the same stream in order.
     int code = 0;
     gif_ = EGifOpen(this, &gif_recorder::write_bytes, &code);
     if (!gif_) {
         error = "cannot write " + path + ": " + GifErrorString(code);
+        file_.abandon();
         return false;
     }
     EGifSetGifVersion(gif_, true);
     return true;
 }
 
-void gif_recorder::fail(const char* what) {
+// The first fault, with the system's reason when the file met one, or
+// giflib's account of `what` failed.
+void gif_recorder::fail(const std::string& what) {
     if (!fault_.empty()) return;
-    int saved = errno;
-    fault_ = "cannot write " + path_ + ": " + what + " (" + GifErrorString(gif_->Error) +
-             (saved ? std::string(", ") + std::strerror(saved) : std::string()) + ")";
+    const std::string reason = file_.fault();
+    fault_ = "cannot write " + path_ + ": " + (reason.empty() ? what : reason);
 }
 
 gif_recorder::rect gif_recorder::changed_area(const pc::picture& p) const {
@@ -96,7 +94,15 @@ gif_recorder::rect gif_recorder::changed_area(const pc::picture& p) const {
                 break;
             }
         }
-        for (int x = width - 1; x > right; --x) {
+        int last = width - 1;
+        if (!any_colour_changed) {
+            // And back from the end, eight at a time.
+            uint64_t a = 0, b = 0;
+            while (last - 8 >= right &&
+                   (std::memcpy(&a, now + last - 7, 8), std::memcpy(&b, before + last - 7, 8), a == b))
+                last -= 8;
+        }
+        for (int x = last; x > right; --x) {
             if (differs(now, before, x)) {
                 right = x;
                 row_differs = true;
@@ -121,7 +127,8 @@ void gif_recorder::begin(const pc::picture& first) {
     frontend::dac_to_rgb(first.dac, global_rgb_);
     ColorMapObject* global = GifMakeMapObject(256, reinterpret_cast<const GifColorType*>(global_rgb_));
     gif_->AspectByte = aspect_5_to_6;
-    if (EGifPutScreenDesc(gif_, width, height, 8, 0, global) == GIF_ERROR) fail("screen descriptor");
+    if (EGifPutScreenDesc(gif_, width, height, 8, 0, global) == GIF_ERROR)
+        fail(std::string("screen descriptor: ") + GifErrorString(gif_->Error));
     GifFreeMapObject(global);
 }
 
@@ -135,7 +142,10 @@ void gif_recorder::add(const pc::picture& p) {
     rect area = changed_area(p);
     if (area.width == 0) return;  // looks the same: the pending frame lasts longer
     flush_pending(p.time_ns);
-    *shown_ = p;
+    // Above and below the area the indices are those shown already.
+    std::memcpy(shown_->pixels + area.y * width, p.pixels + area.y * width,
+                static_cast<std::size_t>(area.height) * width);
+    std::memcpy(shown_->dac, p.dac, sizeof p.dac);
     pending_ = area;
     pending_ns_ = p.time_ns;
     ++frames_;
@@ -159,7 +169,6 @@ void gif_recorder::flush_pending(uint64_t until_ns) {
 
 void gif_recorder::write_frame(const rect& area, uint32_t delay_cs) {
     if (!fault_.empty()) return;
-    errno = 0;
     GraphicsControlBlock control;
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
@@ -168,7 +177,7 @@ void gif_recorder::write_frame(const rect& area, uint32_t delay_cs) {
     GifByteType extension[4];
     std::size_t length = EGifGCBToExtension(&control, extension);
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) == GIF_ERROR) {
-        fail("frame timing");
+        fail(std::string("frame timing: ") + GifErrorString(gif_->Error));
         return;
     }
 
@@ -187,14 +196,13 @@ void gif_recorder::write_frame(const rect& area, uint32_t delay_cs) {
     image_.push_back(local ? 0x80 | 7 : 0x00);  // a local table of 2^8 colours, or none
     if (local) image_.insert(image_.end(), rgb, rgb + sizeof rgb);
     lzw_.encode(shown_->pixels + area.y * width + area.x, width, area.width, area.height, image_);
-    if (std::fwrite(image_.data(), 1, image_.size(), file_) != image_.size()) {
-        fault_ = "cannot write " + path_ + ": pixels (" + std::strerror(errno) + ")";
-    }
+    if (std::fwrite(image_.data(), 1, image_.size(), file_.stream()) != image_.size() || !file_.fault().empty())
+        fail("pixels");
 }
 
 int gif_recorder::write_bytes(GifFileType* gif, const GifByteType* bytes, int length) {
     gif_recorder* self = static_cast<gif_recorder*>(gif->UserData);
-    return static_cast<int>(std::fwrite(bytes, 1, static_cast<std::size_t>(length), self->file_));
+    return static_cast<int>(std::fwrite(bytes, 1, static_cast<std::size_t>(length), self->file_.stream()));
 }
 
 bool gif_recorder::finish(uint64_t end_ns, std::string& error) {
@@ -208,16 +216,13 @@ bool gif_recorder::finish(uint64_t end_ns, std::string& error) {
         }
         flush_pending(end_ns);
     }
-    int code = 0;
-    errno = 0;
-    if (EGifCloseFile(gif_, &code) == GIF_ERROR && fault_.empty()) {
-        fault_ = "cannot write " + path_ + ": " + GifErrorString(code) +
-                 (errno ? std::string(" (") + std::strerror(errno) + ")" : std::string());
-    }
+    // The trailer, which giflib writes without looking at the outcome: the
+    // file's fault tells.
+    EGifCloseFile(gif_, nullptr);
     gif_ = nullptr;
-    errno = 0;
-    if (std::fclose(file_) != 0 && fault_.empty()) fault_ = "cannot write " + path_ + ": " + std::strerror(errno);
-    file_ = nullptr;
+    std::string reason;
+    if (fault_.empty() && !file_.commit(reason)) fail(reason);
+    file_.abandon();
     if (fault_.empty()) return true;
     error = fault_;
     return false;

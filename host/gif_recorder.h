@@ -9,6 +9,8 @@
 // Delays are centiseconds rounded from the cumulative virtual time since the
 // first picture, so the total duration is exact to 10 ms (a 70 Hz display
 // gives delays of 1 and 2).
+// The file is written whole or not at all (frontend_shared/output_file.h):
+// the path keeps what it held until finish() succeeds.
 #ifndef HOST_GIF_RECORDER_H
 #define HOST_GIF_RECORDER_H
 
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend_shared/output_file.h"
 #include "host/gif_lzw.h"
 
 #include "hw/pc/machine_types.h"
@@ -34,14 +37,20 @@ public:
     gif_recorder(const gif_recorder&) = delete;
     gif_recorder& operator=(const gif_recorder&) = delete;
 
-    // Creates the file; false with an error naming the file when it cannot.
+    // Opens the file; false with an error naming the file and the reason
+    // when it cannot.
     bool open(const std::string& path, std::string& error);
 
     // The sink: pictures in time order.
     void add(const pc::picture& p);
 
+    // The first write fault, naming the file and the reason; empty while
+    // there is none. Nothing more is written after it.
+    const std::string& fault() const { return fault_; }
+
     // The machine stopped at `end_ns`: writes the last frame, which lasts
-    // until then, and closes the file. False with the first write error.
+    // until then, and puts the file in place. False with the first write
+    // fault; then the path keeps what it held.
     bool finish(uint64_t end_ns, std::string& error);
 
     // Frames started so far (merged pictures count once).
@@ -55,11 +64,12 @@ private:
     void begin(const pc::picture& first);
     void flush_pending(uint64_t until_ns);
     void write_frame(const rect& area, uint32_t delay_cs);
-    void fail(const char* what);
+    void fail(const std::string& what);
     static int write_bytes(GifFileType* gif, const GifByteType* bytes, int length);
 
     GifFileType* gif_ = nullptr;
-    std::FILE* file_ = nullptr;  // what giflib and the image data are written to
+    std::vector<char> file_buffer_;  // file_'s buffer: outlives file_, which may flush it on closing
+    frontend::output_file file_;     // what giflib and the image data are written to
     gif_lzw_encoder lzw_;
     std::vector<uint8_t> image_;  // one frame's image data, written at once
     std::string path_;

@@ -284,12 +284,19 @@ std::string usage_text() {
            "as credits-NNN.png in the current directory. Without a display the program\n"
            "says so and runs headless: --record FILE.gif or --shot keep its pictures.\n"
            "\n"
+           "Files are written whole or not at all: what is at the path stays as it was\n"
+           "until the new file is complete. A file that cannot be written ends the run\n"
+           "at once. SIGINT, SIGTERM or SIGHUP end the run where it is; the recording\n"
+           "then holds every picture up to that point.\n"
+           "\n"
            "Exit status:\n"
-           "  0, 1  the DOS program's own\n"
-           "  2     machine error: bad option, the window cannot open when --scale or\n"
-           "        --fullscreen asks for it, a file cannot be written, --dir is no directory,\n"
-           "        the --text file cannot be read or breaks the rules of a text\n"
-           "  3     --seconds (or closing the window twice) powered the machine off\n";
+           "  0, 1    the DOS program's own\n"
+           "  2       machine error: bad option, the window cannot open when --scale or\n"
+           "          --fullscreen asks for it, a file cannot be written, --dir is no\n"
+           "          directory, the --text file cannot be read or breaks the rules of\n"
+           "          a text\n"
+           "  3       --seconds (or closing the window twice) powered the machine off\n"
+           "  128+N   signal N ended the run (130 for SIGINT, 143 for SIGTERM)\n";
 }
 
 std::string font_directory(const std::vector<std::string>& candidates) {

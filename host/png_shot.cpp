@@ -1,12 +1,13 @@
 #include "host/png_shot.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "frontend_shared/colours.h"
+#include "frontend_shared/output_file.h"
 
 namespace host {
 
@@ -32,40 +33,48 @@ bool write_png_stream(FILE* file, const pc::picture& p, std::string& fault) {
     return true;
 }
 
-bool finish(FILE* file, bool written, const std::string& path, const std::string& fault, std::string& error) {
-    bool closed = std::fclose(file) == 0;
-    if (written && closed) return true;
-    error = "cannot write " + path + ": " + (written ? std::strerror(errno) : fault);
-    std::remove(path.c_str());
+// Writes `p` through `file`, opened for `path`; false with `error` naming the
+// file and the reason (the system's, when the file met a fault).
+bool write_to(frontend::output_file& file, const std::string& path, const pc::picture& p, std::string& error,
+              bool only_new) {
+    std::string fault;
+    bool written = write_png_stream(file.stream(), p, fault);
+    if (written) written = only_new ? file.commit_new(fault) : file.commit(fault);
+    if (written) return true;
+    error = "cannot write " + path + ": " + (file.fault().empty() ? fault : file.fault());
+    file.abandon();
     return false;
 }
 
 }  // namespace
 
 bool write_png(const std::string& path, const pc::picture& p, std::string& error) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+    frontend::output_file file;
+    std::string reason;
+    if (!file.open(path, reason)) {
+        error = "cannot write " + path + ": " + reason;
         return false;
     }
-    std::string fault;
-    bool written = write_png_stream(file, p, fault);
-    return finish(file, written, path, fault, error);
+    return write_to(file, path, p, error, false);
 }
 
 bool save_screenshot(const pc::picture& p, std::string& name, std::string& error) {
     for (int number = 1; number <= 999; ++number) {
         char candidate[32];
         std::snprintf(candidate, sizeof candidate, "credits-%03d.png", number);
-        FILE* file = std::fopen(candidate, "wbx");  // only a name that is still free
-        if (!file) {
-            if (errno == EEXIST) continue;
-            error = std::string("cannot write ") + candidate + ": " + std::strerror(errno);
+        struct stat status;
+        if (lstat(candidate, &status) == 0) continue;  // taken
+        frontend::output_file file;
+        std::string reason;
+        if (!file.open(candidate, reason)) {
+            error = std::string("cannot write ") + candidate + ": " + reason;
             return false;
         }
-        std::string fault;
-        bool written = write_png_stream(file, p, fault);
-        if (!finish(file, written, candidate, fault, error)) return false;
+        if (!write_to(file, candidate, p, error, true)) {
+            // Another writer took the name meanwhile: the next one.
+            if (lstat(candidate, &status) == 0) continue;
+            return false;
+        }
         name = candidate;
         return true;
     }

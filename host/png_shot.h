@@ -1,5 +1,6 @@
 // Pictures as 8-bit indexed PNG files: the 320x200 colour indices exactly as
 // scanned out, with the 256 DAC colours (converted to 8 bits) as palette.
+// Each file is written whole or not at all (frontend_shared/output_file.h).
 #ifndef HOST_PNG_SHOT_H
 #define HOST_PNG_SHOT_H
 
@@ -14,7 +15,8 @@ namespace host {
 bool write_png(const std::string& path, const pc::picture& p, std::string& error);
 
 // Writes `p` to the first free credits-NNN.png (001 to 999) in the current
-// directory; returns the name, or false with the error.
+// directory, never over a file that took the name meanwhile; returns the
+// name, or false with the error.
 bool save_screenshot(const pc::picture& p, std::string& name, std::string& error);
 
 }  // namespace host

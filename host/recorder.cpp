@@ -18,6 +18,7 @@ public:
 
     bool open(const std::string& path, std::string& error) override { return kind_.open(path, error); }
     void add(const pc::picture& p) override { kind_.add(p); }
+    const std::string& fault() const override { return kind_.fault(); }
     bool finish(uint64_t end_ns, std::string& error) override { return kind_.finish(end_ns, error); }
     uint64_t frames() const override { return kind_.frames(); }
 

@@ -21,8 +21,12 @@ public:
     virtual bool open(const std::string& path, std::string& error) = 0;
     // The sink: pictures in time order.
     virtual void add(const pc::picture& p) = 0;
-    // The machine stopped at `end_ns`: the file is completed. False with the
-    // first write error.
+    // The first write fault, naming the file and the reason; empty while
+    // there is none. Nothing more is written after it.
+    virtual const std::string& fault() const = 0;
+    // The machine stopped at `end_ns`: the file is completed and put in
+    // place. False with the first write fault; then the path keeps what it
+    // held.
     virtual bool finish(uint64_t end_ns, std::string& error) = 0;
     // Frames written so far, for the progress line.
     virtual uint64_t frames() const = 0;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "frontend_shared/command_line.h"
+#include "frontend_shared/output_file.h"
 #include "frontend_shared/pacer.h"
 #include "frontend_shared/printable.h"
 #include "frontend_shared/program_text.h"
@@ -14,6 +15,7 @@
 #include "frontend_shared/session.h"
 #include "host/recorder.h"
 #include "host/shots.h"
+#include "host/stop_signals.h"
 #include "host/window.h"
 
 namespace host {
@@ -22,15 +24,12 @@ namespace {
 
 // One line, whatever the message quotes: values are cut where they are
 // quoted, and this catches anything that was not.
-void report(const std::string& message) {
-    constexpr std::size_t longest_message = 400;
-    std::fprintf(stderr, "credits: %s\n", frontend::printable(message, longest_message).c_str());
-}
+void report(const std::string& message) { frontend::print_message("credits", message); }
 
 // One line on a terminal's stderr that shows how far the recording is.
 class progress_line {
 public:
-    progress_line(const std::string& path, bool enabled) : path_(path), enabled_(enabled) {}
+    progress_line(const std::string& path, bool enabled) : path_(frontend::printable(path)), enabled_(enabled) {}
 
     void update(uint64_t time_ns, uint64_t frames) {
         if (!enabled_ || time_ns < next_ns_) return;
@@ -69,6 +68,23 @@ bool is_directory(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// The output, if any, that would be written over the font the program
+// reads, with a message that says so.
+std::string output_over_font(const options& o) {
+    const std::string font = o.machine.directory + "/" + font_file_name;
+    std::vector<std::string> outputs;
+    if (!o.record_path.empty()) outputs.push_back("--record " + o.record_path);
+    for (const shot_request& shot : o.shots) outputs.push_back("--shot " + shot.path);
+    for (const std::string& output : outputs) {
+        if (frontend::same_file(output.substr(output.find(' ') + 1), font))
+            return output + ": is the font the program reads (" + font + "); choose another file";
+    }
+    return std::string();
+}
+
+// A write that failed ends the run at once; its message follows the run.
+[[noreturn]] void stop_for_write_fault() { throw pc::program_end{frontend::status_machine_error}; }
+
 }  // namespace
 
 int run(const options& o) {
@@ -76,6 +92,12 @@ int run(const options& o) {
         report("--dir " + frontend::printable(o.machine.directory) + ": not a directory");
         return frontend::status_machine_error;
     }
+    const std::string over_font = output_over_font(o);
+    if (!over_font.empty()) {
+        report(over_font);
+        return frontend::status_machine_error;
+    }
+    catch_stop_signals();
 
     std::string error;
     if (o.text_path.empty()) {
@@ -120,6 +142,7 @@ int run(const options& o) {
     if (recorder) {
         machine.add_sink([&](const pc::picture& p) {
             recorder->add(p);
+            if (!recorder->fault().empty()) stop_for_write_fault();
             progress.update(p.time_ns, recorder->frames());
         });
     }
@@ -130,6 +153,7 @@ int run(const options& o) {
         // that nobody takes.
         shot_sink = machine.add_sink([&](const pc::picture& p) {
             shots.add(p);
+            if (!shots.errors().empty()) stop_for_write_fault();
             if (shots.empty()) machine.remove_sink(shot_sink);
         });
     }
@@ -142,34 +166,44 @@ int run(const options& o) {
             screen->pump(machine);
             clock.wait_until(p.time_ns);
         });
-        // The window's events are handled with every picture, 70 times a
-        // second; handling them at every idle() as well would cost more
-        // than the whole machine. A wait lasts until the next picture: the
-        // events before it (a timer tick just before the retrace) then run
-        // a little behind the wall clock, never ahead of it, and the host
-        // wakes once a picture instead of at every event.
-        machine.set_idle_hook([&](uint64_t, uint64_t to_ns) { clock.wait_until(next_picture_ns(to_ns)); });
     }
+    // Every wait of the machine: a stop signal ends the run there, and the
+    // window keeps virtual time to the wall clock. The window's events are
+    // handled with every picture, 70 times a second; handling them at every
+    // idle() as well would cost more than the whole machine. A wait lasts
+    // until the next picture: the events before it (a timer tick just before
+    // the retrace) then run a little behind the wall clock, never ahead of
+    // it, and the host wakes once a picture instead of at every event.
+    machine.set_idle_hook([&](uint64_t, uint64_t to_ns) {
+        stop_if_signalled();
+        if (screen) clock.wait_until(next_picture_ns(to_ns));
+    });
 
     clock.start();
     int status = frontend::run_program(machine, o.keys, report);
-    uint64_t end_ns = machine.now_ns();
+    const uint64_t end_ns = machine.now_ns();
 
-    if (recorder) {
-        progress.end(end_ns, recorder->frames());
-        if (!recorder->finish(end_ns, error)) {
-            report(error);
-            status = frontend::status_machine_error;
-        }
+    if (recorder) progress.end(end_ns, recorder->frames());
+    const bool recorded = !recorder || recorder->finish(end_ns, error);
+    const int signal = stop_signal();
+    if (signal) {
+        report("stopped by " + stop_signal_name(signal) + " at " + frontend::format_seconds(end_ns) + " s" +
+               (recorder && recorded ? "; " + o.record_path + " holds the recording up to then" : ""));
+        status = 128 + signal;
+    }
+    if (!recorded) {
+        report(error);
+        if (!signal) status = frontend::status_machine_error;
     }
     shots.finish(end_ns);
     for (const std::string& message : shots.not_taken()) report(message);
     for (const std::string& message : shots.errors()) report(message);
-    if (!shots.errors().empty()) status = frontend::status_machine_error;
+    if (!shots.errors().empty() && !signal) status = frontend::status_machine_error;
     return status;
 }
 
 int run_command_line(int argc, const char* const* argv, uint32_t heap_start) {
+    frontend::report_write_signals_as_faults();
     parse_result parsed = parse_options(argc, argv, heap_start);
     if (!parsed.error.empty()) {
         report(parsed.error);

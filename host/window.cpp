@@ -1,7 +1,5 @@
 #include "host/window.h"
 
-#define SDL_MAIN_HANDLED
-#include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +10,11 @@
 
 #include "frontend_shared/colours.h"
 #include "frontend_shared/keys.h"
+#include "frontend_shared/printable.h"
 #include "host/options.h"
 #include "host/png_shot.h"
+#include "host/sdl_library.h"
+#include "host/stop_signals.h"
 #include "host/window_fit.h"
 
 namespace host {
@@ -38,14 +39,14 @@ const char* display_drivers() {
 
 // Whether the renderer draws on the CPU: SDL's software renderer, or OpenGL
 // from Mesa's software rasterizers (what a machine without a GPU has).
-bool renders_on_cpu(SDL_Renderer* renderer) {
+bool renders_on_cpu(const sdl_library& sdl, SDL_Renderer* renderer) {
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    if (sdl.GetRendererInfo(renderer, &info) != 0) return false;
     if (info.flags & SDL_RENDERER_SOFTWARE) return true;
     if (std::strncmp(info.name, "opengl", 6) != 0) return false;  // opengl and opengles2
     using gl_get_string = const unsigned char* (*)(unsigned int);
     constexpr unsigned int gl_renderer = 0x1F01;
-    auto get_string = reinterpret_cast<gl_get_string>(SDL_GL_GetProcAddress("glGetString"));
+    auto get_string = reinterpret_cast<gl_get_string>(sdl.GL_GetProcAddress("glGetString"));
     const char* name = get_string ? reinterpret_cast<const char*>(get_string(gl_renderer)) : nullptr;
     if (!name) return false;
     for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "swrast"}) {
@@ -75,48 +76,60 @@ int nearest(int i, int size, int source_size) {
     return static_cast<int>((2 * int64_t(i) + 1) * source_size / (2 * int64_t(size)));
 }
 
-// The smallest rectangle of `now` whose pixels differ from `before`; false
-// when none does.
-bool changed_area(const pc::picture& before, const pc::picture& now, picture_area& area) {
-    area = {width, height, -1, -1};
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* a = before.pixels + y * width;
-        const uint8_t* b = now.pixels + y * width;
-        if (std::memcmp(a, b, width) == 0) continue;
-        int left = 0;
-        while (left < area.left && a[left] == b[left]) ++left;
-        int right = width - 1;
-        while (right > area.right && a[right] == b[right]) --right;
-        area.left = std::min(area.left, left);
-        area.right = std::max(area.right, right);
-        if (area.top == height) area.top = y;
-        area.bottom = y;
+// Pictures are compared, and drawn on the surface, in tiles of this many
+// pixels square (320 and 200 are multiples of it).
+constexpr int tile = 8;
+static_assert(width % tile == 0 && height % tile == 0 && tile == sizeof(uint64_t));
+
+// The parts of `now` whose pixels differ from `before`: in each row of
+// tiles, each run of tiles with a pixel that differs. Empty when none does.
+void changed_tiles(const pc::picture& before, const pc::picture& now, std::vector<picture_area>& areas) {
+    areas.clear();
+    for (int top = 0; top < height; top += tile) {
+        int run_left = -1;
+        for (int left = 0; left <= width; left += tile) {
+            bool changed = false;
+            for (int y = top; left < width && y < top + tile && !changed; ++y) {
+                uint64_t a = 0, b = 0;
+                std::memcpy(&a, before.pixels + y * width + left, tile);
+                std::memcpy(&b, now.pixels + y * width + left, tile);
+                changed = a != b;
+            }
+            if (changed && run_left < 0) run_left = left;
+            if (!changed && run_left >= 0) {
+                areas.push_back({run_left, top, left - 1, top + tile - 1});
+                run_left = -1;
+            }
+        }
     }
-    return area.bottom >= 0;
 }
 
 }  // namespace
 
+window::window() = default;
+
 window::~window() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    if (sdl_started_) SDL_Quit();
+    if (texture_) sdl_->DestroyTexture(texture_);
+    if (renderer_) sdl_->DestroyRenderer(renderer_);
+    if (window_) sdl_->DestroyWindow(window_);
+    if (sdl_started_) sdl_->Quit();
 }
 
 bool window::open(int scale, bool fullscreen, std::string& error) {
-    SDL_SetMainReady();
-    // Ctrl+C in the terminal ends the process as usual instead of arriving
-    // as a window close.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, display_drivers());
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
+    sdl_ = load_sdl(error);
+    if (!sdl_) return false;
+    sdl_->SetMainReady();
+    // Ctrl+C in the terminal ends the run through credits' own handler
+    // (stop_signals.h) instead of arriving as a window close.
+    sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl_->SetHint(SDL_HINT_VIDEODRIVER, display_drivers());
+    if (sdl_->Init(SDL_INIT_VIDEO) != 0) {
+        error = sdl_->GetError();
         return false;
     }
     sdl_started_ = true;
     SDL_Rect desktop = {0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) desktop = {0, 0, 0, 0};
+    if (sdl_->GetDisplayUsableBounds(0, &desktop) != 0) desktop = {0, 0, 0, 0};
     fitted_scale fitted = fit_scale(desktop.w, desktop.h, scale, default_scale);
     if (fitted.reduced) {
         std::fprintf(stderr, "credits: --scale %d (%dx%d) does not fit the desktop's %dx%d: using %d (%dx%d)\n", scale,
@@ -126,13 +139,13 @@ bool window::open(int scale, bool fullscreen, std::string& error) {
     scale = fitted.scale;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("credits", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, aspect_width * scale,
-                               aspect_height * scale, flags);
+    window_ = sdl_->CreateWindow("credits", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, aspect_width * scale,
+                                 aspect_height * scale, flags);
     if (!window_ || !open_renderer()) {
-        error = SDL_GetError();
+        error = sdl_->GetError();
         return false;
     }
-    if (fullscreen) SDL_ShowCursor(SDL_DISABLE);
+    if (fullscreen) sdl_->ShowCursor(SDL_DISABLE);
     last_ = std::make_unique<pc::picture>();
     upload();
     present();
@@ -143,20 +156,20 @@ bool window::open(int scale, bool fullscreen, std::string& error) {
 // no renderer (the picture goes to the window's surface) when the surface
 // has 32-bit pixels.
 bool window::open_renderer() {
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ && renders_on_cpu(renderer_)) {
-        SDL_DestroyRenderer(renderer_);
+    renderer_ = sdl_->CreateRenderer(window_, -1, 0);
+    if (renderer_ && renders_on_cpu(*sdl_, renderer_)) {
+        sdl_->DestroyRenderer(renderer_);
         renderer_ = nullptr;
         // The surface as the X server's shared memory image, not a texture
         // of a renderer again.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_Surface* surface = sdl_->GetWindowSurface(window_);
         if (surface && surface->format->BytesPerPixel == 4) return true;
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        renderer_ = sdl_->CreateRenderer(window_, -1, 0);
     }
     if (!renderer_) return false;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    sdl_->SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    texture_ = sdl_->CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     return texture_ != nullptr;
 }
 
@@ -165,11 +178,16 @@ void window::show(const pc::picture& p) {
     // next to nothing.
     if (p.same_as_previous) return;
     if (!texture_) {
-        // Only the rectangle that changed goes to the window's surface.
-        picture_area changed = {0, 0, width - 1, height - 1};
-        if (std::memcmp(last_->dac, p.dac, sizeof p.dac) == 0 && !changed_area(*last_, p, changed)) return;
+        // Only the tiles that changed go to the window's surface; all of
+        // it when a colour did.
+        if (std::memcmp(last_->dac, p.dac, sizeof p.dac) == 0) {
+            changed_tiles(*last_, p, changed_);
+            if (changed_.empty()) return;
+        } else {
+            changed_.assign(1, {0, 0, width - 1, height - 1});
+        }
         *last_ = p;
-        draw_on_surface(changed);
+        draw_on_surface(changed_);
         return;
     }
     if (std::memcmp(last_->pixels, p.pixels, sizeof p.pixels) == 0 && std::memcmp(last_->dac, p.dac, sizeof p.dac) == 0)
@@ -190,126 +208,137 @@ void window::upload() {
     }
     void* texels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) == 0) {
+    if (sdl_->LockTexture(texture_, nullptr, &texels, &pitch) == 0) {
         for (int y = 0; y < height; ++y) {
             uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + y * pitch);
             const uint8_t* source = p.pixels + y * width;
             for (int x = 0; x < width; ++x) row[x] = colours[source[x]];
         }
-        SDL_UnlockTexture(texture_);
+        sdl_->UnlockTexture(texture_);
     }
 }
 
 // The picture fills the largest 4:3 area that fits, centred, with black bars.
 void window::present() {
     if (!texture_) {
-        draw_on_surface({0, 0, width - 1, height - 1});
+        draw_on_surface({{0, 0, width - 1, height - 1}});
         return;
     }
     int output_width = 0, output_height = 0;
-    SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+    sdl_->GetRendererOutputSize(renderer_, &output_width, &output_height);
     const SDL_Rect area = letterbox(output_width, output_height);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &area);
-    SDL_RenderPresent(renderer_);
+    sdl_->SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    sdl_->RenderClear(renderer_);
+    sdl_->RenderCopy(renderer_, texture_, nullptr, &area);
+    sdl_->RenderPresent(renderer_);
 }
 
-// Scales the part `changed` of the kept picture into the window's surface
-// and shows it: each colour is looked up once per picture pixel, and output
-// rows that show the same picture row are copies. The whole picture is
-// drawn with its bars.
-void window::draw_on_surface(const picture_area& changed) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
+// Scales the parts `changed` of the kept picture into the window's surface
+// and shows them: each colour is looked up once per picture pixel, and
+// output rows that show the same picture row are copies. The whole picture
+// is drawn with its bars.
+void window::draw_on_surface(const std::vector<picture_area>& changed) {
+    SDL_Surface* surface = sdl_->GetWindowSurface(window_);  // a new one after a resize
     if (!surface) return;
     const SDL_Rect area = letterbox(surface->w, surface->h);
     if (area.w <= 0 || area.h <= 0) return;
-    const bool whole =
-        changed.left == 0 && changed.top == 0 && changed.right == width - 1 && changed.bottom == height - 1;
-    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    const bool whole = changed.size() == 1 && changed[0].left == 0 && changed[0].top == 0 &&
+                       changed[0].right == width - 1 && changed[0].bottom == height - 1;
+    if (whole) sdl_->FillRect(surface, nullptr, sdl_->MapRGB(surface->format, 0, 0, 0));
 
     const pc::picture& p = *last_;
     uint32_t colours[256];
     for (int i = 0; i < 256; ++i) {
-        colours[i] = SDL_MapRGB(surface->format, frontend::dac_to_8bit(p.dac[i * 3]),
-                                frontend::dac_to_8bit(p.dac[i * 3 + 1]), frontend::dac_to_8bit(p.dac[i * 3 + 2]));
+        colours[i] = sdl_->MapRGB(surface->format, frontend::dac_to_8bit(p.dac[i * 3]),
+                                  frontend::dac_to_8bit(p.dac[i * 3 + 1]), frontend::dac_to_8bit(p.dac[i * 3 + 2]));
     }
-    // The output columns that show picture columns left..right.
-    int from = 0;
-    while (from < area.w && nearest(from, area.w, width) < changed.left) ++from;
-    int to = from;
-    while (to < area.w && nearest(to, area.w, width) <= changed.right) ++to;
-    const std::size_t row_bytes = static_cast<std::size_t>(to - from) * 4;
+    if (scaled_width_ != area.w || scaled_height_ != area.h) {
+        // For this size: the picture column of each output column, and the
+        // first output column and row that show each picture column and row.
+        scaled_width_ = area.w;
+        scaled_height_ = area.h;
+        columns_.resize(static_cast<std::size_t>(area.w));
+        for (int x = 0; x < area.w; ++x) columns_[x] = static_cast<uint16_t>(nearest(x, area.w, width));
+        first_column_.assign(width + 1, area.w);
+        for (int x = area.w - 1; x >= 0; --x) first_column_[columns_[x]] = x;
+        for (int c = width - 1; c >= 0; --c) first_column_[c] = std::min(first_column_[c], first_column_[c + 1]);
+        first_row_.assign(height + 1, area.h);
+        for (int y = area.h - 1; y >= 0; --y) first_row_[nearest(y, area.h, height)] = y;
+        for (int r = height - 1; r >= 0; --r) first_row_[r] = std::min(first_row_[r], first_row_[r + 1]);
+    }
     const int repeat = area.w % width == 0 ? area.w / width : 0;  // a whole number of output columns each
-    columns_.resize(static_cast<std::size_t>(area.w));
-    for (int x = 0; x < area.w; ++x) columns_[x] = static_cast<uint16_t>(nearest(x, area.w, width));
 
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    uint8_t* origin = static_cast<uint8_t*>(surface->pixels) + area.y * surface->pitch + (area.x + from) * 4;
-    int top = -1, bottom = -1;
-    const uint32_t* drawn = nullptr;  // the previous output row, when it shows the same picture row
-    int drawn_row = -1;
-    for (int y = 0; y < area.h; ++y) {
-        const int row = nearest(y, area.h, height);
-        if (row < changed.top) continue;
-        if (row > changed.bottom) break;
-        if (top < 0) top = y;
-        bottom = y;
-        uint32_t* out = reinterpret_cast<uint32_t*>(origin + y * surface->pitch);
-        if (row == drawn_row) {
-            std::memcpy(out, drawn, row_bytes);
-        } else if (repeat) {
-            const uint8_t* source = p.pixels + row * width;
-            uint32_t* o = out;
-            for (int x = columns_[from]; x <= columns_[to - 1]; ++x) {
-                const uint32_t colour = colours[source[x]];
-                for (int r = 0; r < repeat; ++r) *o++ = colour;
+    if (SDL_MUSTLOCK(surface) && sdl_->LockSurface(surface) != 0) return;
+    shown_.clear();
+    for (const picture_area& part : changed) {
+        // The output columns from..to-1 and rows top..bottom-1 show it.
+        const int from = first_column_[part.left], to = first_column_[part.right + 1];
+        const int top = first_row_[part.top], bottom = first_row_[part.bottom + 1];
+        if (from >= to || top >= bottom) continue;
+        const std::size_t row_bytes = static_cast<std::size_t>(to - from) * 4;
+        uint8_t* origin = static_cast<uint8_t*>(surface->pixels) + area.y * surface->pitch + (area.x + from) * 4;
+        const uint32_t* drawn = nullptr;  // the previous output row, when it shows the same picture row
+        int drawn_row = -1;
+        for (int y = top; y < bottom; ++y) {
+            const int row = nearest(y, area.h, height);
+            uint32_t* out = reinterpret_cast<uint32_t*>(origin + y * surface->pitch);
+            if (row == drawn_row) {
+                std::memcpy(out, drawn, row_bytes);
+            } else if (repeat) {
+                const uint8_t* source = p.pixels + row * width;
+                uint32_t* o = out;
+                for (int x = part.left; x <= part.right; ++x) {
+                    const uint32_t colour = colours[source[x]];
+                    for (int r = 0; r < repeat; ++r) *o++ = colour;
+                }
+            } else {
+                const uint8_t* source = p.pixels + row * width;
+                for (int x = from; x < to; ++x) out[x - from] = colours[source[columns_[x]]];
             }
-        } else {
-            const uint8_t* source = p.pixels + row * width;
-            for (int x = from; x < to; ++x) out[x - from] = colours[source[columns_[x]]];
+            drawn = out;
+            drawn_row = row;
         }
-        drawn = out;
-        drawn_row = row;
+        shown_.push_back({area.x + from, area.y + top, to - from, bottom - top});
     }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (SDL_MUSTLOCK(surface)) sdl_->UnlockSurface(surface);
     if (whole) {
-        SDL_UpdateWindowSurface(window_);
-    } else if (top >= 0 && to > from) {
-        const SDL_Rect shown = {area.x + from, area.y + top, to - from, bottom - top + 1};
-        SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+        sdl_->UpdateWindowSurface(window_);
+    } else if (!shown_.empty()) {
+        sdl_->UpdateWindowSurfaceRects(window_, shown_.data(), static_cast<int>(shown_.size()));
     }
 }
 
 void window::toggle_fullscreen() {
-    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+    bool full = sdl_->GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    sdl_->SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    sdl_->ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
     present();
 }
 
 void window::screenshot() {
     std::string name, error;
     if (!save_screenshot(*last_, name, error)) {
-        std::fprintf(stderr, "credits: %s\n", error.c_str());
+        frontend::print_message("credits", error);
         return;
     }
     std::vector<char> directory(4096);
     const char* where = getcwd(directory.data(), directory.size()) ? directory.data() : ".";
-    std::fprintf(stderr, "credits: screenshot saved as %s/%s\n", where, name.c_str());
+    frontend::print_message("credits", "screenshot saved as " + std::string(where) + "/" + name);
 }
 
 void window::set_paused(bool paused) {
     paused_ = paused;
-    SDL_SetWindowTitle(window_, paused ? "credits (paused: Alt+Pause resumes)" : "credits");
+    sdl_->SetWindowTitle(window_, paused ? "credits (paused: Alt+Pause resumes)" : "credits");
     if (pause_listener_) pause_listener_(paused);
 }
 
 void window::pump(pc::machine& m) {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event, m);
+    while (sdl_->PollEvent(&event)) handle(event, m);
+    // A stop signal ends a paused run too: it is looked at between events.
     while (paused_) {
-        if (SDL_WaitEvent(&event)) handle(event, m);
+        if (sdl_->WaitEventTimeout(&event, 100)) handle(event, m);
+        stop_if_signalled();
     }
 }
 

@@ -23,11 +23,14 @@
 #include "hw/pc/machine.h"
 
 union SDL_Event;
+struct SDL_Rect;
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 
 namespace host {
+
+struct sdl_library;
 
 // A rectangle of picture pixels, edges included.
 struct picture_area {
@@ -36,7 +39,7 @@ struct picture_area {
 
 class window {
 public:
-    window() = default;
+    window();
     ~window();
     window(const window&) = delete;
     window& operator=(const window&) = delete;
@@ -66,16 +69,24 @@ private:
     bool open_renderer();
     void upload();
     void present();
-    void draw_on_surface(const picture_area& changed);
+    void draw_on_surface(const std::vector<picture_area>& changed);
     void toggle_fullscreen();
     void screenshot();
 
+    const sdl_library* sdl_ = nullptr;  // loaded by open()
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;  // null when drawing on the window's surface
     bool sdl_started_ = false;
     std::unique_ptr<pc::picture> last_;
-    std::vector<uint16_t> columns_;  // surface drawing: the picture column of each output column
+    // Surface drawing: the tiles that changed, the output rectangles drawn,
+    // and the scaling for an output of scaled_width_ x scaled_height_.
+    std::vector<picture_area> changed_;
+    std::vector<SDL_Rect> shown_;
+    int scaled_width_ = 0, scaled_height_ = 0;
+    std::vector<uint16_t> columns_;  // the picture column of each output column
+    std::vector<int> first_column_;  // picture column (or width) -> its first output column
+    std::vector<int> first_row_;     // picture row (or height) -> its first output row
     bool closed_once_ = false;
     bool paused_ = false;
     std::function<void(bool)> pause_listener_;

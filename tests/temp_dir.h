@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,6 +42,22 @@ public:
         std::ifstream in(file(name), std::ios::binary);
         if (!in) throw std::runtime_error("cannot read " + file(name));
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    void write_text(const std::string& name, const std::string& text) const {
+        write(name, std::vector<uint8_t>(text.begin(), text.end()));
+    }
+    std::string read_text(const std::string& name) const {
+        const std::vector<uint8_t> bytes = read(name);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    // The names in the directory, or in its folder `folder`: a file that a
+    // test expects gone, or a temporary file left behind, shows here.
+    std::set<std::string> names(const std::string& folder = "") const {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? path_ : file(folder)))
+            found.insert(entry.path().filename().string());
+        return found;
     }
 
 private:

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "frontend_shared/output_file.h"
 #include "tools/input_file.h"
 
 namespace fonttools {
@@ -122,14 +123,15 @@ bool save_font_file(const std::string& path, const font_image& image, std::strin
                 "draw text one pixel row at a time";
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = font_fault_message(path, {FONT_CANNOT_BE_CREATED, 0});
+    frontend::output_file file;
+    std::string reason;
+    if (!file.open(path, reason)) {
+        error = font_fault_message(path, {FONT_CANNOT_BE_CREATED, 0}) + ": " + reason;
         return false;
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) {
-        error = font_fault_message(path, {FONT_CANNOT_BE_WRITTEN, 0});
+    std::fwrite(bytes.data(), 1, bytes.size(), file.stream());
+    if (!file.commit(reason)) {
+        error = font_fault_message(path, {FONT_CANNOT_BE_WRITTEN, 0}) + ": " + reason;
         return false;
     }
     return true;

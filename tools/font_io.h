@@ -47,9 +47,10 @@ std::string font_fault_message(const std::string& path, font_fault fault);
 // naming the file and the fault, as the program reports it.
 bool load_font_file(const std::string& path, font_image& image, std::string& error);
 
-// Writes the font file at `path`; false with `error` when it cannot, or
-// when the font has height 0, which the credits cannot show. The image must
-// be consistent (see encode_font).
+// Writes the font file at `path`, whole or not at all
+// (frontend_shared/output_file.h); false with `error` naming the file and
+// the reason when it cannot, or when the font has height 0, which the
+// credits cannot show. The image must be consistent (see encode_font).
 bool save_font_file(const std::string& path, const font_image& image, std::string& error);
 
 }  // namespace fonttools

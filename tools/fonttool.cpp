@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "frontend_shared/command_line.h"
+#include "frontend_shared/output_file.h"
 #include "frontend_shared/printable.h"
 #include "tools/bdf_import.h"
 #include "tools/font_io.h"
@@ -109,18 +110,14 @@ std::string help_text() {
 }
 
 // A message is one line, whatever names or values it quotes.
-std::string one_line(const std::string& message) {
-    constexpr std::size_t longest_message = 400;
-    return frontend::printable(message, longest_message);
-}
-
 int usage(const std::string& fault) {
-    std::fprintf(stderr, "fonttool: %s\n%s\n", one_line(fault).c_str(), cli::try_help("fonttool").c_str());
+    frontend::print_message("fonttool", fault);
+    std::fprintf(stderr, "%s\n", cli::try_help("fonttool").c_str());
     return usage_fault;
 }
 
 int failed(const std::string& error) {
-    std::fprintf(stderr, "fonttool: %s\n", one_line(error).c_str());
+    frontend::print_message("fonttool", error);
     return file_fault;
 }
 
@@ -161,7 +158,7 @@ int info(const std::string& path) {
     for (int i = 1; i < glyph_count; ++i)
         if (font.widths[i] > font.widths[widest]) widest = i;
 
-    std::printf("%s\n", path.c_str());
+    std::printf("%s\n", frontend::printable(path, frontend::longest_message).c_str());
     std::printf("  height       %d\n", font.height);
     std::printf("  glyph bytes  %zu (sum of width x height)\n", font.glyph_bytes());
     std::printf("  packed       %lld bytes after the 96-byte header (file %lld bytes)\n", file_bytes - 96, file_bytes);
@@ -198,7 +195,7 @@ int import(const std::string& bdf_path, const std::string& font_path, uint8_t co
     std::vector<std::string> warnings;
     std::string error;
     if (!import_bdf(bdf_path, colour, font, warnings, error)) return failed(error);
-    for (const std::string& warning : warnings) std::fprintf(stderr, "fonttool: warning: %s\n", warning.c_str());
+    for (const std::string& warning : warnings) frontend::print_message("fonttool", "warning: " + warning);
     if (!save_font_file(font_path, font, error)) return failed(error);
     return 0;
 }
@@ -255,6 +252,9 @@ int run_command(int argc, char** argv) {
     std::vector<std::string> args(line.operands.begin() + 1, line.operands.end());
     if (args.size() != found->operands) return usage(name + " takes " + found->arguments);
 
+    // The first operand is the input, the last the output (but for info).
+    if (args.size() > 1 && frontend::same_file(args.front(), args.back()))
+        return failed(args.back() + ": is the same file as the input " + args.front() + "; choose another output");
     if (name == "info") return info(args[0]);
     if (name == "unpack") return unpack(args[0], args[1]);
     if (name == "pack") return pack(args[0], args[1]);
@@ -274,6 +274,7 @@ int run_command(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    frontend::report_write_signals_as_faults();
     // Every fault the commands foresee has its own message; this one line is
     // for what they do not, such as memory running out.
     try {

@@ -4,13 +4,13 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
 #include "credits/credits.h"
 #include "frontend_shared/colours.h"
+#include "frontend_shared/output_file.h"
 #include "tools/input_file.h"
 
 namespace fonttools {
@@ -35,9 +35,10 @@ void error_to_jump(png_structp png, png_const_charp text) {
 }  // namespace
 
 bool write_indexed_png(const std::string& path, const indexed_image& image, std::string& error) {
-    file_closer out{std::fopen(path.c_str(), "wb")};
-    if (!out.file) {
-        error = path + ": cannot be created: " + std::strerror(errno);
+    frontend::output_file out;
+    std::string reason;
+    if (!out.open(path, reason)) {
+        error = path + ": cannot be created: " + reason;
         return false;
     }
     std::string message;
@@ -50,10 +51,11 @@ bool write_indexed_png(const std::string& path, const indexed_image& image, std:
                       frontend::dac_to_8bit(lpBall_Palette[i].b)};
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        error = path + ": cannot be written: " + message;
+        // The system's reason when the file met a fault, not libpng's "Write Error".
+        error = path + ": cannot be written: " + (out.fault().empty() ? message : out.fault());
         return false;
     }
-    png_init_io(png, out.file);
+    png_init_io(png, out.stream());
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, colours, 256);
@@ -62,8 +64,8 @@ bool write_indexed_png(const std::string& path, const indexed_image& image, std:
         png_write_row(png, const_cast<png_bytep>(image.pixels.data() + std::size_t(y) * image.width));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fflush(out.file) != 0) {
-        error = path + ": cannot be written: " + std::strerror(errno);
+    if (!out.commit(reason)) {
+        error = path + ": cannot be written: " + reason;
         return false;
     }
     return true;

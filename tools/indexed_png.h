@@ -23,7 +23,9 @@ struct indexed_image {
 };
 
 // Writes the image with the 256 colours of the credits (6-bit DAC values
-// widened to 8 bits as in the credits' pictures, host/colours.h); false with `error` naming the file and the fault.
+// widened to 8 bits as in the credits' pictures, frontend_shared/colours.h),
+// whole or not at all (frontend_shared/output_file.h); false with `error`
+// naming the file and the fault.
 bool write_indexed_png(const std::string& path, const indexed_image& image, std::string& error);
 
 // Reads an indexed PNG of any bit depth up to 8, one index per pixel; other

@@ -27,12 +27,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "credits/credits.h"
 #include "frontend_shared/command_line.h"
+#include "frontend_shared/output_file.h"
+#include "frontend_shared/printable.h"
 #include "tools/font_io.h"
+#include "tools/input_file.h"
 
 namespace {
 
@@ -179,7 +183,7 @@ private:
 };
 
 int fail(const std::string& text) {
-    std::fprintf(stderr, "makefont: %s\n", text.c_str());
+    frontend::print_message("makefont", text);
     return 1;
 }
 
@@ -214,13 +218,84 @@ std::string help_text() {
 }
 
 int usage(const std::string& fault) {
-    std::fprintf(stderr, "makefont: %s\n%s\n", fault.c_str(), cli::try_help("makefont").c_str());
+    frontend::print_message("makefont", fault);
+    std::fprintf(stderr, "%s\n", cli::try_help("makefont").c_str());
     return usage_fault;
 }
 
-}  // namespace
+// The whole font file, read as the credits read theirs: a regular file only.
+bool read_font_file(const std::string& path, std::vector<FT_Byte>& bytes, std::string& error) {
+    std::FILE* file = open_input_file(path, error);
+    if (!file) return false;
+    FT_Byte block[65536];
+    std::size_t count;
+    while ((count = std::fread(block, 1, sizeof block, file)) > 0) bytes.insert(bytes.end(), block, block + count);
+    const bool read = !std::ferror(file);
+    std::fclose(file);
+    if (!read) error = path + ": cannot be read";
+    return read;
+}
 
-int main(int argc, char** argv) {
+// The font made from `face` at its current size, or false with the fault
+// (naming `path`) when a character has no outline or the glyphs would be
+// larger than a font file holds.
+bool make_font(FT_Face face, const std::string& path, int size, font_image& font, std::string& error) {
+    // The rows run from the highest to the lowest ink of the letters and
+    // digits; other glyphs are moved into them, and cut at the bottom if
+    // they are taller.
+    std::vector<ink_box> boxes(glyph_count);
+    std::vector<int> advances(glyph_count);
+    int top = 0, bottom = 0;
+    for (int i = 0; i < glyph_count; ++i) {
+        if (!load_outline(face, first_code + i, error)) {
+            error = path + ": " + error;
+            return false;
+        }
+        boxes[i] = outline_box(face);
+        advances[i] = int((face->glyph->advance.x + 32) >> 6);
+        if (std::isalnum(first_code + i)) {
+            top = std::max(top, boxes[i].top);
+            bottom = std::min(bottom, boxes[i].bottom);
+        }
+    }
+    if (!load_outline(face, 'H', error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    const int cap_top = top - outline_box(face).top;
+
+    // Measured before anything is rendered: the format's limit, and what
+    // keeps an absurd outline from asking for absurd memory.
+    const std::string smaller =
+        ", more than the 255 a font file holds; try a smaller --size than " + std::to_string(size);
+    font.height = top - bottom + line_spacing;
+    if (font.height > 255) {
+        error = path + ": its glyphs would be " + std::to_string(font.height) + " pixels high" + smaller;
+        return false;
+    }
+    std::vector<int> lefts(glyph_count);
+    for (int i = 0; i < glyph_count; ++i) {
+        lefts[i] = std::min(0, boxes[i].left);
+        const long long width =
+            static_cast<long long>(std::max(advances[i] + letter_spacing, boxes[i].right)) - lefts[i];
+        if (width > 255) {
+            error = path + ": character '" + char(first_code + i) + "' would be " + std::to_string(width) +
+                    " pixels wide" + smaller;
+            return false;
+        }
+        font.widths[i] = static_cast<int>(width);
+    }
+
+    crystal_renderer renderer(face, top, bottom - line_spacing, cap_top, top);
+    for (int i = 0; i < glyph_count; ++i) {
+        load_outline(face, first_code + i, error);
+        int rise = boxes[i].top > top ? top - boxes[i].top : boxes[i].bottom < bottom ? bottom - boxes[i].bottom : 0;
+        font.glyphs[i] = renderer.render(lefts[i], lefts[i] + font.widths[i], rise);
+    }
+    return true;
+}
+
+int make(int argc, char** argv) {
     cli::parsed_line line = cli::parse(argc, argv, option_specs);
     if (!line.error.empty()) return usage(line.error);
     int size = default_size;
@@ -242,45 +317,35 @@ int main(int argc, char** argv) {
     }
     const std::vector<std::string>& files = line.operands;
     if (files.size() != 2) return usage("makefont takes a font file and the font file to write");
+    if (frontend::same_file(files[0], files[1]))
+        return fail(files[1] + ": is the same file as the input " + files[0] + "; choose another output");
 
+    std::vector<FT_Byte> bytes;
+    std::string error;
+    if (!read_font_file(files[0], bytes, error)) return fail(error);
     FT_Library library;
     FT_Face face;
     if (FT_Init_FreeType(&library) != 0) return fail("FreeType cannot start");
-    if (FT_New_Face(library, files[0].c_str(), 0, &face) != 0) return fail(files[0] + ": cannot be opened as a font");
+    if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) != 0)
+        return fail(files[0] + ": cannot be opened as a font");
     if (FT_Set_Pixel_Sizes(face, 0, size) != 0) return fail(files[0] + ": has no size of " + std::to_string(size));
-
-    // The rows run from the highest to the lowest ink of the letters and
-    // digits; other glyphs are moved into them, and cut at the bottom if
-    // they are taller.
-    std::string error;
-    std::vector<ink_box> boxes(glyph_count);
-    std::vector<int> advances(glyph_count);
-    int top = 0, bottom = 0;
-    for (int i = 0; i < glyph_count; ++i) {
-        if (!load_outline(face, first_code + i, error)) return fail(files[0] + ": " + error);
-        boxes[i] = outline_box(face);
-        advances[i] = int((face->glyph->advance.x + 32) >> 6);
-        if (std::isalnum(first_code + i)) {
-            top = std::max(top, boxes[i].top);
-            bottom = std::min(bottom, boxes[i].bottom);
-        }
-    }
-    if (!load_outline(face, 'H', error)) return fail(files[0] + ": " + error);
-    crystal_renderer renderer(face, top, bottom - line_spacing, top - outline_box(face).top, top);
-
     font_image font;
-    font.height = top - bottom + line_spacing;
-    for (int i = 0; i < glyph_count; ++i) {
-        load_outline(face, first_code + i, error);
-        int left = std::min(0, boxes[i].left);
-        int right = std::max(advances[i] + letter_spacing, boxes[i].right);
-        int rise = boxes[i].top > top ? top - boxes[i].top : boxes[i].bottom < bottom ? bottom - boxes[i].bottom : 0;
-        font.widths[i] = right - left;
-        font.glyphs[i] = renderer.render(left, right, rise);
-    }
+    const bool made = make_font(face, files[0], size, font, error);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
-
-    if (!save_font_file(files[1], font, error)) return fail(error);
+    if (!made || !save_font_file(files[1], font, error)) return fail(error);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    frontend::report_write_signals_as_faults();
+    // Every fault foreseen has its own message; this one line is for what
+    // is not, such as memory running out.
+    try {
+        return make(argc, argv);
+    } catch (const std::exception& fault) {
+        return fail(std::string("stopped: ") + fault.what());
+    }
 }

@@ -1,10 +1,11 @@
 // The web page's side of the machine: runs the credits program on the
-// emulated PC inside the browser, keeps virtual time to the browser's clock,
-// hands changed pictures to the page and takes its keys.
+// emulated PC in the page's worker, keeps virtual time to the browser's
+// clock, hands changed pictures to the page and takes its keys.
 //
 // The program busy-waits as it does on any PC; while the machine waits for
 // the wall clock, emscripten_sleep (asyncify) returns to the browser, which
-// then draws, delivers key events and runs timers. The page calls:
+// then shows the picture drawn, delivers messages and runs timers. The
+// page's worker calls:
 //   web_run(keys, seconds, text, font)
 //                            runs the program until it ends; async, gives
 //                            the exit status (as the Linux program's); once
@@ -84,14 +85,17 @@ public:
     const uint8_t* frame() {
         if (!fresh_) return nullptr;
         fresh_ = false;
+        // Each colour as the four bytes r, g, b, 255 in memory, looked up
+        // once per pixel.
         uint8_t colours[256 * 3];
         frontend::dac_to_rgb(shown_->dac, colours);
-        for (int i = 0; i < pc::picture::width * pc::picture::height; ++i) {
-            const uint8_t* colour = colours + 3 * shown_->pixels[i];
-            std::memcpy(rgba_ + 4 * i, colour, 3);
-            rgba_[4 * i + 3] = 0xFF;
+        uint32_t rgba[256];
+        for (int i = 0; i < 256; ++i) {
+            const uint8_t bytes[4] = {colours[3 * i], colours[3 * i + 1], colours[3 * i + 2], 0xFF};
+            std::memcpy(&rgba[i], bytes, 4);
         }
-        return rgba_;
+        for (int i = 0; i < pc::picture::width * pc::picture::height; ++i) rgba_[i] = rgba[shown_->pixels[i]];
+        return reinterpret_cast<const uint8_t*>(rgba_);
     }
 
 private:
@@ -124,7 +128,7 @@ private:
     frontend::keyboard_keys keyboard_;
     std::unique_ptr<pc::picture> shown_ = std::make_unique<pc::picture>();
     bool fresh_ = false;
-    uint8_t rgba_[pc::picture::width * pc::picture::height * 4] = {};
+    uint32_t rgba_[pc::picture::width * pc::picture::height] = {};  // r, g, b, a bytes in memory order
 };
 
 page_run* current_run = nullptr;

@@ -7,6 +7,15 @@
 // registers keep those limits when loaded again ("unreal" mode). The
 // descriptor's B bit stays 0, so the stack still works through SP, as DOS,
 // the BIOS and every interrupt handler expect.
+// While the processor is in protected mode its real-mode interrupt vectors
+// do not apply: a maskable interrupt is held off by CLI, and the NMI by its
+// mask in the CMOS index port 70h (bit 7), for the few instructions of the
+// switch. Port 70h cannot be read back, so the mask is not "restored" to a
+// state read before: it is cleared, as DOS and the BIOS keep it (NMI
+// enabled), and the index is left at register 0Dh, the read-only status
+// register that BIOSes leave selected, so that a stray write to port 71h
+// changes neither the clock nor the CMOS settings. Each write of the index
+// is followed by a read of port 71h, which real-time clocks expect.
 // Under a memory manager the processor runs DOS in virtual-8086 mode, where
 // leaving for protected mode is impossible (and MOV CR0 would fault): there
 // the limits stay at 64 KiB and the heap ends at the segment's end. The PE
@@ -16,6 +25,10 @@
 
     .code16
     .set FLAT_DATA, 8           // selector of the descriptor below
+    .set CMOS_INDEX, 0x70       // bit 7: the NMI mask; bits 0-6: the CMOS register
+    .set CMOS_DATA, 0x71
+    .set NMI_MASKED, 0x80
+    .set CMOS_STATUS_D, 0x0D
 
     .text
 // Called by crt0.S once: keeps the size of the memory DOS gave the program
@@ -35,7 +48,8 @@ hw_dos_take_memory:
 // Returns 1 in EAX with DS, ES and SS holding 4 GiB limits, or 0 in
 // virtual-8086 mode, where nothing was changed. Also called after DOS and
 // BIOS calls, which may have loaded 64 KiB limits again (a BIOS block move
-// to extended memory does). FLAGS and the GDT register are put back.
+// to extended memory does). FLAGS and the GDT register are put back; the
+// NMI is masked during the switch and enabled after it.
     .globl hw_dos_raise_segment_limits
 hw_dos_raise_segment_limits:
     smsw %ax
@@ -43,6 +57,9 @@ hw_dos_raise_segment_limits:
     jnz 1f
     pushfw
     cli
+    movb $(NMI_MASKED | CMOS_STATUS_D), %al
+    outb %al, $CMOS_INDEX
+    inb $CMOS_DATA, %al
     pushw %ds
     pushw %es
     sgdtl saved_gdtr
@@ -70,6 +87,9 @@ hw_dos_raise_segment_limits:
     popw %es
     popw %ds
     lgdtl saved_gdtr
+    movb $CMOS_STATUS_D, %al    // the NMI unmasked again
+    outb %al, $CMOS_INDEX
+    inb $CMOS_DATA, %al
     popfw
     movl $1, %eax
     retl

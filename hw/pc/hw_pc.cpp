@@ -1,58 +1,97 @@
 // The hardware interface (hw/hw.h) on the emulated PC: every call forwards to
-// the current machine. Every call first checks for power-off, so a program
-// that runs past power_off_ns ends at its next call with status 3.
+// the backend's machine (hw_pc.h). Every call first checks for power-off, so
+// a program that runs past power_off_ns ends at its next call with status 3.
+#include "hw/pc/hw_pc.h"
+
 #include <cstring>
 #include <stdexcept>
 
 #include "hw/hw.h"
 #include "hw/pc/machine.h"
 
-namespace hw {
-
 namespace {
 
-pc::machine& running() {
-    pc::machine* m = pc::machine::current();
-    if (!m) throw std::logic_error("hw: no emulated machine is current");
+pc::machine* driven = nullptr;
+
+[[noreturn, gnu::noinline, gnu::cold]] void no_machine() {
+    throw std::logic_error("hw: no emulated machine is current");
+}
+
+// The machine, checked for power-off (see machine::check_power).
+inline pc::machine& running() {
+    pc::machine* m = driven;
+    if (!m) no_machine();
     m->check_power();
+    return *m;
+}
+
+// The same for a bus access that the processor reaches after `count`
+// instructions of its own (machine::begin_access): inlined into each
+// access, a load and two compares.
+inline pc::machine& accessing(uint32_t count) {
+    pc::machine* m = driven;
+    if (!m) no_machine();
+    m->begin_access(count);
     return *m;
 }
 
 }  // namespace
 
+namespace pc {
+
+machine* hw_machine() { return driven; }
+
+void set_hw_machine(machine* m) { driven = m; }
+
+}  // namespace pc
+
+namespace hw {
+
 uint8_t in_byte(uint16_t port) {
-    pc::machine& m = running();
-    m.execute(pc::instructions::port_access);
+    pc::machine& m = accessing(pc::instructions::port_access);
     return m.port_in(port);
 }
 
 void out_byte(uint16_t port, uint8_t value) {
-    pc::machine& m = running();
-    m.execute(pc::instructions::port_access);
+    pc::machine& m = accessing(pc::instructions::port_access);
     m.port_out(port, value);
 }
 
 void out_word(uint16_t port, uint16_t value) {
-    pc::machine& m = running();
-    m.execute(pc::instructions::port_access);
+    pc::machine& m = accessing(pc::instructions::port_access);
     m.port_out_word(port, value);
 }
 
-uint8_t video_read(uint16_t offset) {
-    pc::machine& m = running();
-    m.execute(pc::instructions::video_access);
+// The program's own kind of video access at host speed goes a way that
+// calls nothing but, at its end, the machine's attention, so that the
+// compiler saves no registers for it; anything else goes the full way.
+[[gnu::noinline]] uint8_t video_read_in_full(uint16_t offset) {
+    pc::machine& m = accessing(pc::instructions::video_access);
     return m.video_read(offset);
 }
 
-void video_write(uint16_t offset, uint8_t value) {
-    pc::machine& m = running();
-    m.execute(pc::instructions::video_access);
+uint8_t video_read(uint16_t offset) {
+    pc::machine* m = driven;
+    if (!m || !m->quick() || !m->vga.plain_reads()) return video_read_in_full(offset);
+    const uint8_t value = m->vga.read_plain(offset);
+    if (m->charge(m->options().bus.video_read_ns)) m->attend();
+    return value;
+}
+
+[[gnu::noinline]] void video_write_in_full(uint16_t offset, uint8_t value) {
+    pc::machine& m = accessing(pc::instructions::video_access);
     m.video_write(offset, value);
 }
 
+void video_write(uint16_t offset, uint8_t value) {
+    pc::machine* m = driven;
+    if (!m || !m->quick() || !m->vga.plain_writes()) return video_write_in_full(offset, value);
+    m->vga.write_plain(offset, value);
+    if (m->charge(m->options().bus.video_write_ns)) m->attend();
+}
+
 void video_write_word(uint16_t offset, uint16_t value) {
-    pc::machine& m = running();
-    m.execute(pc::instructions::video_access);
+    pc::machine& m = accessing(pc::instructions::video_access);
     m.video_write_word(offset, value);
 }
 
@@ -107,8 +146,8 @@ dos_result dos_seek(uint16_t handle, uint8_t origin, uint16_t high, uint16_t low
 
 void heap_area(uint8_t** start, uint32_t* size) {
     pc::machine& m = running();
-    *start = m.heap.data();
-    *size = static_cast<uint32_t>(m.heap.size());
+    *start = m.heap.data.get();
+    *size = static_cast<uint32_t>(m.heap.size);
 }
 
 void console_write(const char* text) { running().console_write(text, std::strlen(text)); }

@@ -5,11 +5,17 @@ namespace pc {
 
 void keyboard_controller::map_ports(port_bus& bus, interrupt_controller& pic) {
     pic_ = &pic;
-    bus.map(
-        data_port, data_port, [this](uint16_t) { return data; }, nullptr);
-    bus.map(
-        control_port, control_port, [this](uint16_t) { return control; },
-        [this](uint16_t, uint8_t value) { write_control(value); });
+    bus.map(data_port, control_port, this, read_port, write_port);
+}
+
+uint8_t keyboard_controller::read_port(void* device, uint16_t port) {
+    const keyboard_controller& keyboard = *static_cast<keyboard_controller*>(device);
+    return port == data_port ? keyboard.data : keyboard.control;
+}
+
+// Port 60h takes no writes here.
+void keyboard_controller::write_port(void* device, uint16_t port, uint8_t value) {
+    if (port == control_port) static_cast<keyboard_controller*>(device)->write_control(value);
 }
 
 void keyboard_controller::receive(uint8_t byte) {

@@ -38,6 +38,8 @@ struct keyboard_controller {
     void write_control(uint8_t value);
 
 private:
+    static uint8_t read_port(void* device, uint16_t port);
+    static void write_port(void* device, uint16_t port, uint8_t value);
     void present_next();
     interrupt_controller* pic_ = nullptr;
 };

@@ -4,48 +4,43 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
+#include "hw/pc/hw_pc.h"
 #include "hw/program_memory.h"
 
 namespace pc {
 
-namespace {
-
-machine* current_machine = nullptr;
-
-}  // namespace
+machine::heap_memory::heap_memory(std::size_t bytes)
+    : data(static_cast<uint8_t*>(std::calloc(bytes ? bytes : 1, 1)), std::free), size(bytes) {
+    if (!data) throw std::bad_alloc();
+}
 
 machine::machine(const machine_options& options)
-    : video_bios{options.video},
-      cpu{options.cpu, true},
+    : cpu{options.cpu, true},
       dos(options.directory),
       heap(hw::program_heap_bytes(options.memory_bytes, options.heap_start, !options.virtual_8086)),
       options_(options) {
-    pic.map_ports(bus);
+    pic.map_ports(bus, clock);
     timer.map_ports(bus, clock, pic);
     keyboard.map_ports(bus, pic);
     vga.map_ports(bus, clock);
-    // The power-on self test leaves the adapter in text mode 03h.
-    vga.bios_set_mode(0x03);
+    power_on_video(vga);
     next_vsync_start_ns_ = vga_timing::vsync_start_ns(0);
     next_vsync_end_ns_ = vga_timing::vsync_end_ns(0);
-    if (options_.power_off_ns) event_limit_ns_ = options_.power_off_ns;
+    if (options_.power_off_ns) power_off_ns_ = options_.power_off_ns;
+    slow_access_ns_ = options_.speed.instruction_ns ? 0 : power_off_ns_;
     console_ = [](const char* text, std::size_t length) {
         std::fwrite(text, 1, length, stdout);
         std::fflush(stdout);
     };
-    make_current();
+    set_hw_machine(this);
 }
 
 machine::~machine() {
-    if (current_machine == this) current_machine = nullptr;
+    if (hw_machine() == this) set_hw_machine(nullptr);
 }
-
-machine* machine::current() { return current_machine; }
-
-void machine::make_current() { current_machine = this; }
-
-const machine_options& machine::options() const { return options_; }
 
 uint64_t machine::now_ns() const { return clock.now_ns; }
 
@@ -63,7 +58,11 @@ void machine::remove_sink(sink_id id) {
     }
 }
 
-void machine::key_at(uint64_t time_ns, uint8_t scan_code) { keys_.emplace(std::max(time_ns, clock.now_ns), scan_code); }
+void machine::key_at(uint64_t time_ns, uint8_t scan_code) {
+    const uint64_t arrival_ns = std::max(time_ns, clock.now_ns);
+    keys_.emplace(arrival_ns, scan_code);
+    clock.event_at(arrival_ns);
+}
 
 void machine::set_console(std::function<void(const char* text, std::size_t length)> console) {
     console_ = std::move(console);
@@ -71,43 +70,6 @@ void machine::set_console(std::function<void(const char* text, std::size_t lengt
 
 void machine::set_idle_hook(std::function<void(uint64_t from_ns, uint64_t to_ns)> hook) {
     idle_hook_ = std::move(hook);
-}
-
-uint8_t machine::port_in(uint16_t port) {
-    const uint8_t value = bus.in(port);
-    pass(options_.bus.port_ns);
-    return value;
-}
-
-void machine::port_out(uint16_t port, uint8_t value) {
-    bus.out(port, value);
-    pass(options_.bus.port_ns);
-}
-
-void machine::port_out_word(uint16_t port, uint16_t value) {
-    bus.out_word(port, value);
-    pass(options_.bus.port_ns);
-}
-
-uint8_t machine::video_read(uint16_t offset) {
-    const uint8_t value = vga.read_memory(offset);
-    pass(options_.bus.video_read_ns);
-    return value;
-}
-
-void machine::video_write(uint16_t offset, uint8_t value) {
-    vga.write_memory(offset, value);
-    pass(options_.bus.video_write_ns);
-}
-
-void machine::video_write_word(uint16_t offset, uint16_t value) {
-    vga.write_memory(offset, static_cast<uint8_t>(value));
-    vga.write_memory(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
-    pass(options_.bus.video_write_ns);
-}
-
-void machine::execute(uint32_t count) {
-    if (options_.speed.instruction_ns) pass(count * options_.speed.instruction_ns);
 }
 
 void machine::disable_interrupts() { cpu.interrupt_flag = false; }
@@ -119,7 +81,7 @@ void machine::enable_interrupts() {
 
 void machine::idle() {
     check_power();
-    uint64_t target = std::min(next_event_ns(), event_limit_ns_);
+    uint64_t target = std::min(next_event_ns(), power_off_ns_);
     if (target > clock.now_ns && idle_hook_) {
         idle_hook_(clock.now_ns, target);
         target = std::min(target, std::max(next_event_ns(), clock.now_ns));
@@ -130,19 +92,21 @@ void machine::idle() {
     deliver_interrupts();
 }
 
-void machine::check_power() {
-    if (options_.power_off_ns && clock.now_ns >= options_.power_off_ns) throw program_end{3};
+void machine::power_off() { throw program_end{3}; }
+
+void machine::begin_access_slowly(uint32_t count) {
+    check_power();
+    execute(count);
 }
 
 uint32_t machine::interrupt_entry(void (*handler)()) { return entries_.entry_for(handler); }
 
-void machine::video_bios_call(hw::registers& regs) { video_bios.call(regs, vga); }
+void machine::video_bios_call(hw::registers& regs) { video_bios(regs, vga, options_.video); }
 
 void machine::console_write(const char* text, std::size_t length) { console_(text, length); }
 
-void machine::pass(uint32_t cost_ns) {
-    clock.now_ns += cost_ns;
-    if (next_event_ns() <= clock.now_ns) run_due_events();
+void machine::attend() {
+    run_due_events();
     deliver_interrupts();
 }
 
@@ -157,7 +121,10 @@ uint64_t machine::next_event_ns() const {
 void machine::run_due_events() {
     for (;;) {
         const uint64_t t = next_event_ns();
-        if (t > clock.now_ns || t >= event_limit_ns_) return;
+        if (t > clock.now_ns || t >= power_off_ns_) {
+            clock.attention_ns = t < power_off_ns_ ? t : UINT64_MAX;
+            return;
+        }
         if (t == timer.next_end_ns) {
             timer.end_period();
             pic.raise(0);
@@ -206,9 +173,9 @@ void machine::dispatch(uint8_t number) {
         handler();
         execute(instructions::interrupt_return);
     } else if (address == bios_entry::timer) {
-        bios_timer_interrupt(*this);
+        bios_timer_interrupt(bios, *this);
     } else if (address == bios_entry::keyboard) {
-        bios_keyboard_interrupt(*this);
+        bios_keyboard_interrupt(bios, *this);
     } else if (address != bios_entry::dummy) {
         char message[96];
         std::snprintf(message, sizeof message, "interrupt %02Xh: vector %04X:%04X leads to no handler", number,
@@ -218,7 +185,7 @@ void machine::dispatch(uint8_t number) {
 }
 
 int run_program(machine& m, const std::function<void()>& program) {
-    m.make_current();
+    set_hw_machine(&m);
     try {
         program();
     } catch (const program_end& end) {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,6 @@
 #include "hw/pc/processor.h"
 #include "hw/pc/timer.h"
 #include "hw/pc/vga.h"
-#include "hw/pc/video_bios.h"
 
 namespace pc {
 
@@ -46,12 +46,7 @@ public:
     machine(const machine&) = delete;
     machine& operator=(const machine&) = delete;
 
-    // The machine the hw/ backend forwards to. Constructing a machine makes
-    // it current; destroying the current machine clears it.
-    static machine* current();
-    void make_current();
-
-    const machine_options& options() const;
+    const machine_options& options() const { return options_; }
     uint64_t now_ns() const;
 
     // Sinks receive every displayed picture at the start of vertical sync.
@@ -74,16 +69,63 @@ public:
     void set_idle_hook(std::function<void(uint64_t from_ns, uint64_t to_ns)> hook);
 
     // What the processor does, each charged by the bus profile: port I/O
-    // and the video window at A000h (offsets wrap at 65536).
-    uint8_t port_in(uint16_t port);
-    void port_out(uint16_t port, uint8_t value);
-    void port_out_word(uint16_t port, uint16_t value);
-    uint8_t video_read(uint16_t offset);
-    void video_write(uint16_t offset, uint8_t value);
-    void video_write_word(uint16_t offset, uint16_t value);
+    // and the video window at A000h (offsets wrap at 65536). The access
+    // itself is a table look-up and a call; the clock is then advanced by
+    // adding, and only an event that has come due or an interrupt request
+    // takes more (virtual_clock::attention_ns).
+    uint8_t port_in(uint16_t port) {
+        const uint8_t value = bus.in(port);
+        access(options_.bus.port_ns);
+        return value;
+    }
+    void port_out(uint16_t port, uint8_t value) {
+        bus.out(port, value);
+        access(options_.bus.port_ns);
+    }
+    void port_out_word(uint16_t port, uint16_t value) {
+        bus.out_word(port, value);
+        access(options_.bus.port_ns);
+    }
+    uint8_t video_read(uint16_t offset) {
+        const uint8_t value = vga.read_memory(offset);
+        access(options_.bus.video_read_ns);
+        return value;
+    }
+    void video_write(uint16_t offset, uint8_t value) {
+        vga.write_memory(offset, value);
+        access(options_.bus.video_write_ns);
+    }
+    void video_write_word(uint16_t offset, uint16_t value) {
+        vga.write_memory(offset, static_cast<uint8_t>(value));
+        vga.write_memory(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+        access(options_.bus.video_write_ns);
+    }
+
+    // Bus accesses made so far (a word counts once, as it is charged).
+    uint64_t bus_accesses() const { return accesses_; }
 
     // The processor's own work: `count` instructions at the speed option.
-    void execute(uint32_t count);
+    void execute(uint32_t count) {
+        if (options_.speed.instruction_ns) pass(count * options_.speed.instruction_ns);
+    }
+
+    // The processor comes to an access after `count` instructions of its
+    // own: check_power(), then execute(count). At host speed, while the
+    // machine is on, that is one compare.
+    void begin_access(uint32_t count) {
+        if (__builtin_expect(clock.now_ns >= slow_access_ns_, 0)) begin_access_slowly(count);
+    }
+    // True when begin_access() has nothing to do: host speed, the machine on.
+    bool quick() const { return clock.now_ns < slow_access_ns_; }
+    // The clock advanced by an access's cost, the access counted; true when
+    // the machine must attend() now.
+    bool charge(uint32_t cost_ns) {
+        ++accesses_;
+        clock.now_ns += cost_ns;
+        return __builtin_expect(clock.now_ns >= clock.attention_ns, 0);
+    }
+    // Runs the events that are due and delivers the interrupts that wait.
+    void attend();
 
     void disable_interrupts();
     void enable_interrupts();  // delivers what is pending at once
@@ -94,7 +136,9 @@ public:
     void idle();
 
     // Throws program_end{3} once virtual time has reached power_off_ns.
-    void check_power();
+    void check_power() const {
+        if (clock.now_ns >= power_off_ns_) power_off();
+    }
 
     // Far address of the program's entry for `handler` (see hw::interrupt_entry).
     uint32_t interrupt_entry(void (*handler)());
@@ -109,16 +153,31 @@ public:
     interval_timer timer;
     keyboard_controller keyboard;
     pc::vga vga;
-    pc::video_bios video_bios;
     processor cpu;
     interrupt_vector_table vectors;
     bios_data bios;
     dos_files dos;
-    std::vector<uint8_t> heap;
+    // The program's heap, zeroed. From calloc, whose fresh pages cost
+    // nothing until the program touches them; it uses a small part.
+    struct heap_memory {
+        explicit heap_memory(std::size_t bytes);
+        std::unique_ptr<uint8_t, void (*)(void*)> data;
+        std::size_t size;
+    } heap;
 
 private:
-    void pass(uint32_t cost_ns);
+    [[noreturn, gnu::noinline, gnu::cold]] static void power_off();
+    [[gnu::noinline]] void begin_access_slowly(uint32_t count);
+    void access(uint32_t cost_ns) {
+        if (charge(cost_ns)) attend();
+    }
+    void pass(uint32_t cost_ns) {
+        clock.now_ns += cost_ns;
+        if (__builtin_expect(clock.now_ns >= clock.attention_ns, 0)) attend();
+    }
     uint64_t next_event_ns() const;
+    // Runs every event due by now, in time order, then sets the clock's
+    // attention to the next one.
     void run_due_events();
     void deliver_interrupts();
     void dispatch(uint8_t number);
@@ -138,14 +197,17 @@ private:
     uint64_t frames_ended_ = 0;              // vertical syncs ended so far
     uint64_t next_vsync_start_ns_ = 0;
     uint64_t next_vsync_end_ns_ = 0;
-    uint64_t event_limit_ns_ = UINT64_MAX;  // power-off: no event at or after it runs
+    uint64_t power_off_ns_ = UINT64_MAX;    // no event at or after it runs (UINT64_MAX: never)
+    uint64_t slow_access_ns_ = UINT64_MAX;  // begin_access() from here on: power_off_ns_, or 0 with a speed
+    uint64_t accesses_ = 0;
     picture picture_;
 };
 
-// Makes the machine current, runs `program` on it (normally
-// rt::start_program(program_main)) and returns its exit status: the program's
-// own, or 3 when the machine powered off at power_off_ns. A program that
-// returns without ending the process counts as status 0.
+// Makes `m` the machine the hardware interface drives (hw_pc.h), runs
+// `program` on it (normally rt::start_program(program_main)) and returns its
+// exit status: the program's own, or 3 when the machine powered off at
+// power_off_ns. A program that returns without ending the process counts as
+// status 0.
 int run_program(machine& m, const std::function<void()>& program);
 
 }  // namespace pc

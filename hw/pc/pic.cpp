@@ -14,15 +14,28 @@ int highest_priority(uint8_t bits) {
 
 }  // namespace
 
-void interrupt_controller::map_ports(port_bus& bus) {
-    bus.map(
-        command_port, command_port, [this](uint16_t) { return read_command(); },
-        [this](uint16_t, uint8_t value) { write_command(value); });
-    bus.map(
-        data_port, data_port, [this](uint16_t) { return imr; }, [this](uint16_t, uint8_t value) { write_data(value); });
+void interrupt_controller::map_ports(port_bus& bus, virtual_clock& clock) {
+    clock_ = &clock;
+    bus.map(command_port, data_port, this, read_port, write_port);
 }
 
-void interrupt_controller::raise(int irq) { irr |= static_cast<uint8_t>(1u << irq); }
+uint8_t interrupt_controller::read_port(void* device, uint16_t port) {
+    const interrupt_controller& pic = *static_cast<interrupt_controller*>(device);
+    return port == command_port ? pic.read_command() : pic.imr;
+}
+
+void interrupt_controller::write_port(void* device, uint16_t port, uint8_t value) {
+    interrupt_controller& pic = *static_cast<interrupt_controller*>(device);
+    if (port == command_port)
+        pic.write_command(value);
+    else
+        pic.write_data(value);
+}
+
+void interrupt_controller::raise(int irq) {
+    irr |= static_cast<uint8_t>(1u << irq);
+    ask_attention();
+}
 
 bool interrupt_controller::pending() const {
     const uint8_t requests = irr & ~imr;
@@ -39,6 +52,7 @@ uint8_t interrupt_controller::acknowledge() {
 }
 
 void interrupt_controller::write_command(uint8_t value) {
+    ask_attention();
     if (value & 0x10) {
         // ICW1: D0 = ICW4 needed, D1 = single. Initialisation resets the
         // edge detection (pending requests are forgotten), the mask and the
@@ -72,6 +86,7 @@ void interrupt_controller::write_command(uint8_t value) {
 }
 
 void interrupt_controller::write_data(uint8_t value) {
+    ask_attention();
     switch (step) {
     case init_step::icw2:
         vector_base = value & 0xF8;

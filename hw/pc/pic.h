@@ -33,7 +33,9 @@ struct interrupt_controller {
     bool single = false;      // ICW1 bit 1: no cascade, so no ICW3
     bool needs_icw4 = false;  // ICW1 bit 0
 
-    void map_ports(port_bus& bus);
+    // Registers ports 20h and 21h. A request, and a command or a mask that
+    // may let one through, asks `clock` for the machine's attention.
+    void map_ports(port_bus& bus, virtual_clock& clock);
 
     // A rising edge on input `irq` (0..7).
     void raise(int irq);
@@ -49,6 +51,14 @@ struct interrupt_controller {
     void write_command(uint8_t value);
     void write_data(uint8_t value);
     uint8_t read_command() const;
+
+private:
+    static uint8_t read_port(void* device, uint16_t port);
+    static void write_port(void* device, uint16_t port, uint8_t value);
+    void ask_attention() {
+        if (clock_) clock_->interrupt_request();
+    }
+    virtual_clock* clock_ = nullptr;
 };
 
 }  // namespace pc

@@ -13,13 +13,25 @@ uint32_t from_bcd(uint32_t value) {
 
 uint64_t interval_timer::clocks_to_ns(uint64_t clocks) { return ticks_to_ns(clocks, input_hz); }
 
-void interval_timer::map_ports(port_bus& bus, const virtual_clock& clock, interrupt_controller& pic) {
-    bus.map(
-        channel0_port, channel0_port, [this, &clock](uint16_t) { return read_count(clock.now_ns); },
-        [this, &clock](uint16_t, uint8_t value) { write_count(value, clock.now_ns); });
-    bus.map(control_port, control_port, nullptr, [this, &clock, &pic](uint16_t, uint8_t value) {
-        if (write_control(value, clock.now_ns)) pic.raise(0);
-    });
+void interval_timer::map_ports(port_bus& bus, virtual_clock& clock, interrupt_controller& pic) {
+    clock_ = &clock;
+    pic_ = &pic;
+    bus.map(channel0_port, control_port, this, read_port, write_port);
+}
+
+// Channels 1 and 2 (41h, 42h) float.
+uint8_t interval_timer::read_port(void* device, uint16_t port) {
+    interval_timer& timer = *static_cast<interval_timer*>(device);
+    return port == channel0_port ? timer.read_count(timer.clock_->now_ns) : 0xFF;
+}
+
+void interval_timer::write_port(void* device, uint16_t port, uint8_t value) {
+    interval_timer& timer = *static_cast<interval_timer*>(device);
+    if (port == channel0_port) {
+        timer.write_count(value, timer.clock_->now_ns);
+    } else if (port == control_port) {
+        if (timer.write_control(value, timer.clock_->now_ns)) timer.pic_->raise(0);
+    }
 }
 
 bool interval_timer::write_control(uint8_t value, uint64_t now_ns) {
@@ -135,6 +147,7 @@ void interval_timer::end_period() {
 void interval_timer::schedule() {
     const bool fires = counting && (periodic() || mode == 0 || mode == 4);
     next_end_ns = fires ? load_ns + clocks_to_ns(next_end_clocks) : never;
+    if (clock_) clock_->event_at(next_end_ns);
 }
 
 }  // namespace pc

@@ -56,7 +56,9 @@ struct interval_timer {
     uint16_t latched_count = 0;
     bool read_high_next = false;
 
-    void map_ports(port_bus& bus, const virtual_clock& clock, interrupt_controller& pic);
+    // Registers ports 40h-43h (channels 1 and 2 float); the period's end is
+    // an event on `clock`, and a control word's rising edge a request to `pic`.
+    void map_ports(port_bus& bus, virtual_clock& clock, interrupt_controller& pic);
 
     // The end of the period at next_end_ns has been reached: IRQ0's edge is
     // the caller's; this starts the next period.
@@ -73,11 +75,16 @@ struct interval_timer {
     bool out_high(uint64_t now_ns) const;
 
 private:
+    static uint8_t read_port(void* device, uint16_t port);
+    static void write_port(void* device, uint16_t port, uint8_t value);
     void load(uint32_t count, uint64_t now_ns);
     bool periodic() const { return mode == 2 || mode == 3; }
     void schedule();
     uint64_t clocks_since_load(uint64_t now_ns) const;
     uint32_t clocks_left(uint64_t now_ns) const;  // 1 .. period while counting
+
+    virtual_clock* clock_ = nullptr;
+    interrupt_controller* pic_ = nullptr;
 };
 
 }  // namespace pc

@@ -1,6 +1,6 @@
 // The emulated VGA: its ports, the CPU's path to the planes through the
 // latches and the Graphics Controller, the display timing, and scan-out of
-// the 256-colour picture. The BIOS services are in vga_bios.cpp.
+// the 256-colour picture. The BIOS sets its modes (bios.cpp).
 #include "hw/pc/vga.h"
 
 #include <algorithm>
@@ -21,17 +21,62 @@ constexpr unsigned fetches_per_row = picture::width / 4;
 // pixels in order.
 constexpr bool little_endian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
-// Bit p of a nibble becomes FFh in plane p.
-constexpr uint32_t expand_nibble(uint8_t nibble) {
-    return (nibble & 1 ? 0x000000FFu : 0u) | (nibble & 2 ? 0x0000FF00u : 0u) | (nibble & 4 ? 0x00FF0000u : 0u) |
-           (nibble & 8 ? 0xFF000000u : 0u);
-}
+// Bit p of a nibble becomes FFh in plane p: the multiplication puts bit p
+// at bit 8p (the four shifted copies do not overlap), the mask keeps those
+// bits, and times FFh fills their bytes.
+constexpr uint32_t expand_nibble(uint8_t nibble) { return ((nibble & 0x0Fu) * 0x00204081u & 0x01010101u) * 0xFFu; }
+static_assert(expand_nibble(0x1) == 0x000000FFu && expand_nibble(0xA) == 0xFF00FF00u && expand_nibble(0xF) == ~0u);
 
 // The same byte in all four planes.
 constexpr uint32_t replicate(uint8_t byte) { return byte * 0x01010101u; }
 
 constexpr uint8_t rotate_right(uint8_t value, unsigned count) {
     return count == 0 ? value : static_cast<uint8_t>(value >> count | value << (8 - count));
+}
+
+// An index register (even port) and its data register (odd port).
+template <typename Block>
+uint8_t read_pair(const Block& block, uint16_t port) {
+    return port & 1 ? block.get() : block.index;
+}
+template <typename Block>
+void write_pair(Block& block, uint16_t port, uint8_t value) {
+    if (port & 1)
+        block.set(block.index, value);
+    else
+        block.index = value;
+}
+// A word out to the index port: the index, then the data.
+template <typename Block>
+void write_pair_word(Block& block, uint16_t value) {
+    const uint8_t index = static_cast<uint8_t>(value);
+    block.index = index;
+    block.set(index, static_cast<uint8_t>(value >> 8));
+}
+
+// The four plane bytes a CPU write of `data` produces in write modes 0-3
+// (rotate, set/reset, function, bit mask; Map Mask not yet applied).
+uint32_t write_planes(uint32_t latch, uint8_t data, const vga_graphics& gc) {
+    switch (gc.write_mode()) {
+    case 0: {
+        const uint32_t rotated = replicate(rotate_right(data, gc.rotate_count()));
+        const uint32_t source = (rotated & ~gc.enable_set_reset32) | (gc.set_reset32 & gc.enable_set_reset32);
+        return gc.with_latches(source, gc.bit_mask32, latch);
+    }
+    case 1: return latch;
+    case 2: return gc.with_latches(expand_nibble(data & 0x0F), gc.bit_mask32, latch);
+    default:
+        return gc.with_latches(gc.set_reset32, gc.bit_mask32 & replicate(rotate_right(data, gc.rotate_count())), latch);
+    }
+}
+
+// The byte a CPU read returns from freshly loaded latches: read mode 0 gives
+// `plane`'s byte, read mode 1 the colour compare.
+uint8_t read_result(uint32_t latch, uint8_t plane, const vga_graphics& gc) {
+    if (gc.read_mode() == 0) return static_cast<uint8_t>(latch >> (8 * plane));
+    const uint32_t differ = (latch ^ gc.colour_compare32) & gc.colour_dont_care32;
+    const uint32_t folded = differ | differ >> 16;
+    return static_cast<uint8_t>(~(folded | folded >> 8));
 }
 
 // The CRTC's mapping from address counter to plane address, decoded once:
@@ -78,64 +123,56 @@ uint64_t vga_timing::vsync_end_ns(uint64_t frame) {
     return line_start_ns(frame * lines_per_frame + vsync_last_line + 1);
 }
 
-bool vga_timing::in_vertical_retrace(uint64_t t_ns) {
-    const uint64_t line = line_at(t_ns) % lines_per_frame;
-    return line >= vsync_first_line && line <= vsync_last_line;
-}
-
-bool vga_timing::display_disabled(uint64_t t_ns) {
+vga_timing::status_line vga_timing::status_at(uint64_t t_ns) {
     const uint64_t line = line_at(t_ns);
-    if (line % lines_per_frame >= displayed_lines) return true;
-    const uint64_t start = line_start_ns(line);
-    const uint64_t length = line_start_ns(line + 1) - start;
-    return (t_ns - start) * character_clocks_per_line >= length * displayed_character_clocks;
+    const uint64_t in_frame = line % lines_per_frame;
+    status_line s;
+    s.start_ns = line_start_ns(line);
+    s.end_ns = line_start_ns(line + 1);
+    s.retrace_bit = in_frame >= vsync_first_line && in_frame <= vsync_last_line ? 0x08 : 0x00;
+    // Disabled once (t - start) * 100 >= length * 80, in whole nanoseconds.
+    const uint64_t displayed_ns =
+        ((s.end_ns - s.start_ns) * displayed_character_clocks + character_clocks_per_line - 1) /
+        character_clocks_per_line;
+    s.disabled_from_ns = in_frame >= displayed_lines ? s.start_ns : s.start_ns + displayed_ns;
+    return s;
 }
 
+// The derived state comes from `value`, not from reg[] read back just
+// after the store: that read would wait for the store's address.
 void vga_sequencer::set(uint8_t register_index, uint8_t value) {
     if (register_index >= seq_reg::count) return;
     reg[register_index] = value;
-    map_mask32 = expand_nibble(map_mask());
+    if (register_index == seq_reg::map_mask) {
+        map_mask32 = expand_nibble(value);
+    } else if (register_index == seq_reg::memory_mode) {
+        planar_writes = (value & 0x0C) == 0x04;  // Chain 4 off, odd/even disabled
+    }
 }
 
 void vga_graphics::set(uint8_t register_index, uint8_t value) {
     if (register_index >= gc_reg::count) return;
     reg[register_index] = value;
-    set_reset32 = expand_nibble(reg[gc_reg::set_reset] & 0x0F);
-    enable_set_reset32 = expand_nibble(reg[gc_reg::enable_set_reset] & 0x0F);
-    colour_compare32 = expand_nibble(reg[gc_reg::colour_compare] & 0x0F);
-    colour_dont_care32 = expand_nibble(reg[gc_reg::colour_dont_care] & 0x0F);
-    bit_mask32 = replicate(reg[gc_reg::bit_mask]);
-}
-
-uint32_t vga_write_planes(uint32_t latch, uint8_t data, const vga_graphics& gc) {
-    uint32_t source;
-    uint32_t mask = gc.bit_mask32;
-    switch (gc.write_mode()) {
-    case 0:
-        source = replicate(rotate_right(data, gc.rotate_count()));
-        source = (source & ~gc.enable_set_reset32) | (gc.set_reset32 & gc.enable_set_reset32);
-        break;
-    case 1: return latch;
-    case 2: source = expand_nibble(data & 0x0F); break;
-    default:
-        source = gc.set_reset32;
-        mask &= replicate(rotate_right(data, gc.rotate_count()));
-        break;
-    }
-    switch (gc.function()) {
-    case 1: source &= latch; break;
-    case 2: source |= latch; break;
-    case 3: source ^= latch; break;
+    switch (register_index) {
+    case gc_reg::set_reset: set_reset32 = expand_nibble(value); break;
+    case gc_reg::enable_set_reset: enable_set_reset32 = expand_nibble(value); break;
+    case gc_reg::colour_compare: colour_compare32 = expand_nibble(value); break;
+    case gc_reg::colour_dont_care: colour_dont_care32 = expand_nibble(value); break;
+    case gc_reg::bit_mask: bit_mask32 = replicate(value); break;
+    case gc_reg::read_map_select: read_shift = static_cast<uint8_t>(8 * (value & 0x03)); break;
+    case gc_reg::miscellaneous: window = (value & 0x0C) <= 0x04; break;  // memory map 0 or 1
     default: break;
     }
-    return (source & mask) | (latch & ~mask);
-}
-
-uint8_t vga_read_result(uint32_t latch, uint8_t plane, const vga_graphics& gc) {
-    if (gc.read_mode() == 0) return static_cast<uint8_t>(latch >> (8 * plane));
-    const uint32_t differ = (latch ^ gc.colour_compare32) & gc.colour_dont_care32;
-    const uint32_t folded = differ | differ >> 16;
-    return static_cast<uint8_t>(~(folded | folded >> 8));
+    switch (register_index) {
+    case gc_reg::enable_set_reset:
+    case gc_reg::data_rotate:
+    case gc_reg::mode:
+    case gc_reg::miscellaneous:
+        plain_writes = window && write_mode() == 0 && rotate_count() == 0 && enable_set_reset32 == 0;
+        plain_reads = window && read_mode() == 0 && !odd_even_reads();
+        break;
+    default: break;
+    }
 }
 
 void vga_crtc::set(uint8_t register_index, uint8_t value) {
@@ -202,17 +239,67 @@ void vga_dac::write_data(uint8_t value) {
     }
 }
 
-vga::vga() : memory(plane_size, 0) { bios_set_mode(0x03); }
+vga::vga() : memory(plane_size, 0) {}
+
+// Every port the VGA answers, with its reader and writer (null: the port
+// reads FFh, or takes no writes). An index register and its data register
+// are one mapping, which takes a word out as index and data at once. The
+// CRTC and Input Status 1 answer at 3Bxh or 3Dxh as Misc Output bit 0
+// selects; elsewhere they float.
+// clang-format off
+const vga::port_handler vga::port_handlers_[] = {
+    {vga_port::attribute_index, vga_port::attribute_index,
+     [](void* d, uint16_t) { return of(d).attribute.index; },
+     [](void* d, uint16_t, uint8_t v) { of(d).attribute.write(v); }, nullptr},
+    {vga_port::attribute_read, vga_port::attribute_read,
+     [](void* d, uint16_t) { return of(d).attribute.read_data(); }, nullptr, nullptr},
+    {vga_port::misc_output_write, vga_port::misc_output_write,
+     nullptr, [](void* d, uint16_t, uint8_t v) { of(d).misc_output = v; }, nullptr},
+    {vga_port::sequencer_index, vga_port::sequencer_data,
+     [](void* d, uint16_t p) { return read_pair(of(d).sequencer, p); },
+     [](void* d, uint16_t p, uint8_t v) { write_pair(of(d).sequencer, p, v); },
+     [](void* d, uint16_t, uint16_t v) { write_pair_word(of(d).sequencer, v); }},
+    {vga_port::dac_pel_mask, vga_port::dac_pel_mask,
+     [](void* d, uint16_t) { return of(d).dac.pel_mask; },
+     [](void* d, uint16_t, uint8_t v) { of(d).dac.pel_mask = v; }, nullptr},
+    {vga_port::dac_read_index, vga_port::dac_read_index,
+     [](void* d, uint16_t) -> uint8_t { return of(d).dac.reading ? 0x03 : 0x00; },
+     [](void* d, uint16_t, uint8_t v) { of(d).dac.set_read_index(v); }, nullptr},
+    {vga_port::dac_write_index, vga_port::dac_write_index,
+     [](void* d, uint16_t) { return of(d).dac.write_index; },
+     [](void* d, uint16_t, uint8_t v) { of(d).dac.set_write_index(v); }, nullptr},
+    {vga_port::dac_data, vga_port::dac_data,
+     [](void* d, uint16_t) { return of(d).dac.read_data(); },
+     [](void* d, uint16_t, uint8_t v) { of(d).dac.write_data(v); }, nullptr},
+    {vga_port::misc_output_read, vga_port::misc_output_read,
+     [](void* d, uint16_t) { return of(d).misc_output; }, nullptr, nullptr},
+    {vga_port::graphics_index, vga_port::graphics_data,
+     [](void* d, uint16_t p) { return read_pair(of(d).graphics, p); },
+     [](void* d, uint16_t p, uint8_t v) { write_pair(of(d).graphics, p, v); },
+     [](void* d, uint16_t, uint16_t v) { write_pair_word(of(d).graphics, v); }},
+    {vga_port::crtc_index, vga_port::crtc_data, read_crtc, write_crtc, write_crtc_word},
+    {vga_port::crtc_index_mono, vga_port::crtc_data_mono, read_crtc, write_crtc, write_crtc_word},
+    {vga_port::input_status_1, vga_port::input_status_1, read_input_status_1, nullptr, nullptr},
+    {vga_port::input_status_1_mono, vga_port::input_status_1_mono, read_input_status_1, nullptr, nullptr},
+};
+// clang-format on
 
 void vga::map_ports(port_bus& bus, const virtual_clock& clock) {
-    const virtual_clock* time = &clock;
-    const port_bus::reader reader = [this, time](uint16_t port) { return read_port(port, time->now_ns); };
-    const port_bus::writer writer = [this](uint16_t port, uint8_t value) { write_port(port, value); };
-    bus.map(vga_port::attribute_index, vga_port::graphics_data, reader, writer);
-    bus.map(vga_port::crtc_index_mono, vga_port::crtc_data_mono, reader, writer);
-    bus.map(vga_port::input_status_1_mono, vga_port::input_status_1_mono, reader, writer);
-    bus.map(vga_port::crtc_index, vga_port::crtc_data, reader, writer);
-    bus.map(vga_port::input_status_1, vga_port::input_status_1, reader, writer);
+    clock_ = &clock;
+    for (const port_handler& p : port_handlers_) bus.map(p.first, p.last, this, p.read, p.write, p.write_word);
+}
+
+uint8_t vga::read_port(uint16_t port) {
+    for (const port_handler& p : port_handlers_) {
+        if (p.first <= port && port <= p.last) return p.read ? p.read(this, port) : 0xFF;
+    }
+    return 0xFF;
+}
+
+void vga::write_port(uint16_t port, uint8_t value) {
+    for (const port_handler& p : port_handlers_) {
+        if (p.first <= port && port <= p.last && p.write) p.write(this, port, value);
+    }
 }
 
 bool vga::crtc_decoded(uint16_t port) const {
@@ -220,61 +307,35 @@ bool vga::crtc_decoded(uint16_t port) const {
     return (port & 0xFFF0) == 0x3D0 ? colour_decode : !colour_decode;
 }
 
-uint8_t vga::read_port(uint16_t port, uint64_t now_ns) {
-    switch (port) {
-    case vga_port::attribute_index: return attribute.index;
-    case vga_port::attribute_read: return attribute.read_data();
-    case vga_port::sequencer_index: return sequencer.index;
-    case vga_port::sequencer_data: return sequencer.index < seq_reg::count ? sequencer.reg[sequencer.index] : 0;
-    case vga_port::dac_pel_mask: return dac.pel_mask;
-    case vga_port::dac_read_index: return dac.reading ? 0x03 : 0x00;
-    case vga_port::dac_write_index: return dac.write_index;
-    case vga_port::dac_data: return dac.read_data();
-    case vga_port::misc_output_read: return misc_output;
-    case vga_port::graphics_index: return graphics.index;
-    case vga_port::graphics_data: return graphics.index < gc_reg::count ? graphics.reg[graphics.index] : 0;
-    case vga_port::crtc_index:
-    case vga_port::crtc_index_mono: return crtc_decoded(port) ? crtc.index : 0xFF;
-    case vga_port::crtc_data:
-    case vga_port::crtc_data_mono:
-        if (!crtc_decoded(port)) return 0xFF;
-        return crtc.index < crtc_reg::count ? crtc.reg[crtc.index] : 0;
-    case vga_port::input_status_1:
-    case vga_port::input_status_1_mono:
-        if (!crtc_decoded(port)) return 0xFF;
-        attribute.data_next = false;
-        return static_cast<uint8_t>((vga_timing::in_vertical_retrace(now_ns) ? 0x08 : 0x00) |
-                                    (vga_timing::display_disabled(now_ns) ? 0x01 : 0x00));
-    default: return 0xFF;
-    }
+uint8_t vga::read_crtc(void* device, uint16_t port) {
+    vga& card = of(device);
+    return card.crtc_decoded(port) ? read_pair(card.crtc, port) : 0xFF;
 }
 
-void vga::write_port(uint16_t port, uint8_t value) {
-    switch (port) {
-    case vga_port::attribute_index: attribute.write(value); break;
-    case vga_port::misc_output_write: misc_output = value; break;
-    case vga_port::sequencer_index: sequencer.index = value; break;
-    case vga_port::sequencer_data: sequencer.set(sequencer.index, value); break;
-    case vga_port::dac_pel_mask: dac.pel_mask = value; break;
-    case vga_port::dac_read_index: dac.set_read_index(value); break;
-    case vga_port::dac_write_index: dac.set_write_index(value); break;
-    case vga_port::dac_data: dac.write_data(value); break;
-    case vga_port::graphics_index: graphics.index = value; break;
-    case vga_port::graphics_data: graphics.set(graphics.index, value); break;
-    case vga_port::crtc_index:
-    case vga_port::crtc_index_mono:
-        if (crtc_decoded(port)) crtc.index = value;
-        break;
-    case vga_port::crtc_data:
-    case vga_port::crtc_data_mono:
-        if (crtc_decoded(port)) crtc.set(crtc.index, value);
-        break;
-    default: break;
-    }
+void vga::write_crtc(void* device, uint16_t port, uint8_t value) {
+    vga& card = of(device);
+    if (card.crtc_decoded(port)) write_pair(card.crtc, port, value);
 }
 
-uint8_t vga::read_memory(uint16_t offset) {
-    if (!window_decoded()) return 0xFF;
+void vga::write_crtc_word(void* device, uint16_t port, uint16_t value) {
+    vga& card = of(device);
+    if (card.crtc_decoded(port)) write_pair_word(card.crtc, value);
+}
+
+// Bit 3 vertical retrace, bit 0 display disabled; the read puts the
+// Attribute Controller's flip-flop in the index state.
+uint8_t vga::read_input_status_1(void* device, uint16_t port) {
+    vga& card = of(device);
+    if (!card.crtc_decoded(port)) return 0xFF;
+    card.attribute.data_next = false;
+    const uint64_t now_ns = card.clock_->now_ns;
+    vga_timing::status_line& line = card.status_line_;
+    if (now_ns < line.start_ns || now_ns >= line.end_ns) line = vga_timing::status_at(now_ns);
+    return line.at(now_ns);
+}
+
+uint8_t vga::read_memory_in_general(uint16_t offset) {
+    if (!graphics.window) return 0xFF;
     uint16_t address = offset;
     uint8_t plane = graphics.read_map();
     if (sequencer.chain4()) {
@@ -285,11 +346,11 @@ uint8_t vga::read_memory(uint16_t offset) {
         address = offset & 0xFFFE;
     }
     latch = memory[address];
-    return vga_read_result(latch, plane, graphics);
+    return read_result(latch, plane, graphics);
 }
 
-void vga::write_memory(uint16_t offset, uint8_t value) {
-    if (!window_decoded()) return;
+void vga::write_memory_in_general(uint16_t offset, uint8_t value) {
+    if (!graphics.window) return;
     uint16_t address = offset;
     uint32_t enabled = sequencer.map_mask32;
     if (sequencer.chain4()) {
@@ -299,9 +360,7 @@ void vga::write_memory(uint16_t offset, uint8_t value) {
         enabled &= expand_nibble(offset & 0x01 ? 0x0A : 0x05);
         address = offset & 0xFFFE;
     }
-    uint32_t& cell = memory[address];
-    cell = (cell & ~enabled) | (vga_write_planes(latch, value, graphics) & enabled);
-    written_[address >> block_shift] = 1;
+    store(address, enabled, write_planes(latch, value, graphics));
 }
 
 void vga::vertical_sync(picture& out) {
@@ -311,14 +370,22 @@ void vga::vertical_sync(picture& out) {
     kept_valid_ = false;
 }
 
+static_assert(sizeof(picture::dac) == sizeof(vga_dac::colour), "a picture's colours are the DAC's table");
+
 bool vga::vertical_sync_kept(picture& out) {
     display_start = crtc.start_address();
     bool changed = false;
-    for (unsigned i = 0; i < 256; ++i) {
-        const uint8_t* colour = dac.colour[i & dac.pel_mask];
-        if (std::memcmp(out.dac + 3 * i, colour, 3) != 0) {
-            std::memcpy(out.dac + 3 * i, colour, 3);
-            changed = true;
+    if (dac.pel_mask == 0xFF) {
+        // Every index shows its own entry: the table compares at once.
+        changed = std::memcmp(out.dac, dac.colour, sizeof out.dac) != 0;
+        if (changed) std::memcpy(out.dac, dac.colour, sizeof out.dac);
+    } else {
+        for (unsigned i = 0; i < 256; ++i) {
+            const uint8_t* colour = dac.colour[i & dac.pel_mask];
+            if (std::memcmp(out.dac + 3 * i, colour, 3) != 0) {
+                std::memcpy(out.dac + 3 * i, colour, 3);
+                changed = true;
+            }
         }
     }
     const scan_registers registers = current_scan_registers();
@@ -394,25 +461,31 @@ void vga::scan_out(picture& out) {
     uint8_t fetched[(fetches_per_row + 1) * 4];
     for (unsigned line = 0; line < vga_timing::displayed_lines; ++line) {
         if (line % 2 == 0) {
-            if (little_endian && address.identity()) {
-                fetch_consecutive(row_start, fetches_per_row + 1, fetched);
-            } else {
-                const uint32_t row_bits = address.row_bits(row_scan);
-                for (unsigned c = 0; c <= fetches_per_row; ++c) {
-                    const uint16_t at = address(static_cast<uint16_t>(row_start + c), row_bits);
-                    scanned_[at >> block_shift] = 1;
-                    const uint32_t planes_at = memory[at];
-                    fetched[4 * c + 0] = static_cast<uint8_t>(planes_at);
-                    fetched[4 * c + 1] = static_cast<uint8_t>(planes_at >> 8);
-                    fetched[4 * c + 2] = static_cast<uint8_t>(planes_at >> 16);
-                    fetched[4 * c + 3] = static_cast<uint8_t>(planes_at >> 24);
-                }
-            }
             uint8_t* row = out.pixels + line / 2 * picture::width;
-            if (unchanged)
-                std::memcpy(row, fetched + panning, picture::width);
-            else
-                for (unsigned x = 0; x < picture::width; ++x) row[x] = colour[fetched[x + panning]];
+            const bool consecutive = little_endian && address.identity();
+            if (consecutive && unchanged && panning == 0) {
+                // The pixels are the planes' bytes in order: straight into the row.
+                fetch_consecutive(row_start, fetches_per_row, row);
+            } else {
+                if (consecutive) {
+                    fetch_consecutive(row_start, fetches_per_row + 1, fetched);
+                } else {
+                    const uint32_t row_bits = address.row_bits(row_scan);
+                    for (unsigned c = 0; c <= fetches_per_row; ++c) {
+                        const uint16_t at = address(static_cast<uint16_t>(row_start + c), row_bits);
+                        scanned_[at >> block_shift] = 1;
+                        const uint32_t planes_at = memory[at];
+                        fetched[4 * c + 0] = static_cast<uint8_t>(planes_at);
+                        fetched[4 * c + 1] = static_cast<uint8_t>(planes_at >> 8);
+                        fetched[4 * c + 2] = static_cast<uint8_t>(planes_at >> 16);
+                        fetched[4 * c + 3] = static_cast<uint8_t>(planes_at >> 24);
+                    }
+                }
+                if (unchanged)
+                    std::memcpy(row, fetched + panning, picture::width);
+                else
+                    for (unsigned x = 0; x < picture::width; ++x) row[x] = colour[fetched[x + panning]];
+            }
         }
         if (line == compare) {
             row_start = 0;

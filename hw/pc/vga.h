@@ -1,8 +1,8 @@
 // The VGA of the emulated PC, modelled at the register level after the IBM
 // VGA (IBM VGA technical reference; FreeVGA): 256 KiB in four planes with
 // their latches, Sequencer, Graphics Controller, CRT Controller, Attribute
-// Controller, DAC, Misc Output and Input Status 1, plus the video BIOS mode
-// sets 13h and 03h.
+// Controller, DAC, Misc Output and Input Status 1. The registers a mode
+// set loads come from the BIOS (bios.h).
 //
 // Choices where the VGA leaves room, and limits:
 // - Chain 4 (Sequencer Memory Mode bit 3): CPU offset A reaches plane A AND 3
@@ -32,8 +32,6 @@
 //   modelled. In a text mode, a 16-colour mode, or while the picture is
 //   blanked (Attribute index bit 5 clear, or Sequencer screen off) every
 //   pixel is colour 0.
-// - The BIOS mode set clears all 256 KiB for mode 13h; for mode 03h it fills
-//   the text buffer with 0720h and loads no font.
 #ifndef PC_VGA_H
 #define PC_VGA_H
 
@@ -64,20 +62,30 @@ struct vga_timing {
     static uint64_t vsync_start_ns(uint64_t frame);
     // End of that vertical sync (start of line 414).
     static uint64_t vsync_end_ns(uint64_t frame);
-    // Input Status 1 bit 3 at time t.
-    static bool in_vertical_retrace(uint64_t t_ns);
-    // Input Status 1 bit 0 at time t: outside the 400 displayed lines, or in
-    // the last 20 of the 100 character clocks of a line (80 are displayed).
-    static bool display_disabled(uint64_t t_ns);
+    // Input Status 1 through one scan line [start_ns, end_ns): bit 3 while
+    // the line is in vertical sync, bit 0 (display disabled) from
+    // disabled_from_ns on: the whole line outside the 400 displayed ones,
+    // else the last 20 of its 100 character clocks (80 are displayed).
+    struct status_line {
+        uint64_t start_ns = 1, end_ns = 0;  // as made: holds no time
+        uint64_t disabled_from_ns = 0;
+        uint8_t retrace_bit = 0;
+        uint8_t at(uint64_t t_ns) const { return retrace_bit | (t_ns >= disabled_from_ns ? 0x01 : 0x00); }
+    };
+    // The line that is being scanned at time t.
+    static status_line status_at(uint64_t t_ns);
 };
 
 // Sequencer, index 3C4h, data 3C5h.
 struct vga_sequencer {
     uint8_t index = 0;
     uint8_t reg[seq_reg::count] = {};
-    uint32_t map_mask32 = 0;  // the Map Mask, plane p in bits 8p..8p+7
+    uint32_t map_mask32 = 0;     // the Map Mask, plane p in bits 8p..8p+7
+    bool planar_writes = false;  // neither Chain 4 nor odd/even: offset = plane address
 
     uint8_t map_mask() const { return reg[seq_reg::map_mask] & 0x0F; }
+    // The indexed register as the data port reads it (0 past the end).
+    uint8_t get() const { return index < seq_reg::count ? reg[index] : 0; }
     bool chain4() const { return reg[seq_reg::memory_mode] & 0x08; }
     bool odd_even_writes() const { return !(reg[seq_reg::memory_mode] & 0x04); }
     bool screen_off() const { return reg[seq_reg::clocking_mode] & 0x20; }
@@ -96,7 +104,16 @@ struct vga_graphics {
     uint32_t colour_compare32 = 0;
     uint32_t colour_dont_care32 = 0;
     uint32_t bit_mask32 = 0;
+    bool window = false;  // the memory map decodes the CPU's window at A000h
+    // The kinds of access the program makes, taken the short way: a write
+    // in the window in write mode 0 with no rotation and no set/reset (the
+    // byte goes to all four planes as it is), and a read in the window in
+    // read mode 0 without odd/even (the Read Map's byte, at this shift).
+    bool plain_writes = false;
+    bool plain_reads = false;
+    uint8_t read_shift = 0;
 
+    uint8_t get() const { return index < gc_reg::count ? reg[index] : 0; }
     uint8_t write_mode() const { return reg[gc_reg::mode] & 0x03; }
     uint8_t read_mode() const { return (reg[gc_reg::mode] >> 3) & 0x01; }
     bool odd_even_reads() const { return reg[gc_reg::mode] & 0x10; }
@@ -105,20 +122,26 @@ struct vga_graphics {
     uint8_t read_map() const { return reg[gc_reg::read_map_select] & 0x03; }
     uint8_t memory_map() const { return (reg[gc_reg::miscellaneous] >> 2) & 0x03; }
     void set(uint8_t register_index, uint8_t value);
-};
 
-// The four plane bytes a CPU write of `data` produces in write modes 0-3
-// (rotate, set/reset, function, bit mask; Map Mask not yet applied).
-uint32_t vga_write_planes(uint32_t latch, uint8_t data, const vga_graphics& gc);
-// The byte a CPU read returns from freshly loaded latches: read mode 0 gives
-// `plane`'s byte, read mode 1 the colour compare.
-uint8_t vga_read_result(uint32_t latch, uint8_t plane, const vga_graphics& gc);
+    // The function (AND, OR, XOR with the latches) and the bit mask,
+    // applied to the four plane bytes a write brings.
+    uint32_t with_latches(uint32_t source, uint32_t mask, uint32_t latch) const {
+        switch (function()) {
+        case 1: source &= latch; break;
+        case 2: source |= latch; break;
+        case 3: source ^= latch; break;
+        default: break;
+        }
+        return (source & mask) | (latch & ~mask);
+    }
+};
 
 // CRT Controller, index 3D4h, data 3D5h (3B4h/3B5h in the monochrome decode).
 struct vga_crtc {
     uint8_t index = 0;
     uint8_t reg[crtc_reg::count] = {};
 
+    uint8_t get() const { return index < crtc_reg::count ? reg[index] : 0; }
     uint16_t start_address() const {
         return static_cast<uint16_t>(reg[crtc_reg::start_address_high] << 8 | reg[crtc_reg::start_address_low]);
     }
@@ -175,7 +198,8 @@ struct vga_dac {
 struct vga {
     static constexpr uint32_t plane_size = 65536;
 
-    // Power-on: the state a VGA BIOS leaves after its self-test, mode 03h.
+    // Power-on: every register 0 and video memory clear, until the BIOS
+    // sets a mode.
     vga();
 
     // Four planes of 64 KiB, the four bytes of one plane address in one word:
@@ -191,17 +215,34 @@ struct vga {
     uint16_t display_start = 0;  // CRTC start address as latched at the last vertical sync
 
     // Registers ports 3C0h-3CFh, 3B4h/3B5h, 3BAh, 3D4h/3D5h and 3DAh (Input
-    // Status 1 reads the clock). The bus keeps pointers to this object, which
-    // must then stay where it is.
+    // Status 1 reads `clock`).
     void map_ports(port_bus& bus, const virtual_clock& clock);
-    // One port access as the bus delivers it; a port the VGA does not answer
-    // reads FFh.
-    uint8_t read_port(uint16_t port, uint64_t now_ns);
+    // One port access as the bus delivers it, for a caller that stands
+    // between the bus and the card; a port the VGA does not answer reads FFh.
+    uint8_t read_port(uint16_t port);
     void write_port(uint16_t port, uint8_t value);
 
     // CPU access to the window at A000h (offset within the 64 KiB window).
-    uint8_t read_memory(uint16_t offset);
-    void write_memory(uint16_t offset, uint8_t value);
+    uint8_t read_memory(uint16_t offset) { return plain_reads() ? read_plain(offset) : read_memory_in_general(offset); }
+    void write_memory(uint16_t offset, uint8_t value) {
+        if (plain_writes())
+            write_plain(offset, value);
+        else
+            write_memory_in_general(offset, value);
+    }
+    // The program's kinds of access, short, inline where the machine makes
+    // them: a read in read mode 0 without Chain 4 or odd/even, a write in
+    // write mode 0 with the byte to all planes and neither Chain 4 nor
+    // odd/even. The others go the general way in vga.cpp.
+    bool plain_reads() const { return graphics.plain_reads && !sequencer.chain4(); }
+    uint8_t read_plain(uint16_t offset) {
+        latch = memory[offset];
+        return static_cast<uint8_t>(latch >> graphics.read_shift);
+    }
+    bool plain_writes() const { return graphics.plain_writes && sequencer.planar_writes; }
+    void write_plain(uint16_t offset, uint8_t value) {
+        store(offset, sequencer.map_mask32, graphics.with_latches(value * 0x01010101u, graphics.bit_mask32, latch));
+    }
 
     // Start of vertical sync: latch the CRTC start address, then scan out the
     // displayed picture and the DAC colours: out.dac[i] is the colour shown
@@ -212,26 +253,34 @@ struct vga {
     // holds what the previous call gave it, and its pixels are scanned out
     // again only when a register the scan-out reads, or video memory that it
     // read, has changed since (memory changes are seen through write_memory()
-    // and bios_set_mode()). Returns false when pixels and colours are exactly
-    // those of the previous call.
+    // and memory_changed()). Returns false when pixels and colours are
+    // exactly those of the previous call.
     bool vertical_sync_kept(picture& out);
     // Start of vertical sync that nobody looks at: latches the start address
     // only, and the next vertical_sync_kept() scans out in full.
     void vertical_sync_unseen();
-
-    // Video BIOS services (interrupt 10h) that touch the adapter.
-    // Mode set (AH=00h): 13h or 03h, as a VGA BIOS leaves them; bit 7 keeps
-    // video memory. Other modes change nothing.
-    void bios_set_mode(uint8_t mode);
-    // AX=1007h, read palette register: Attribute Controller register `index`
-    // for BH. Valid for 00h-14h; the BIOS leaves BH unchanged for a larger BL.
-    uint8_t attribute_palette(uint8_t index) const;
+    // Video memory was changed other than through write_memory() (a BIOS
+    // mode set clearing it): the next vertical_sync_kept() scans out in full.
+    void memory_changed() { kept_valid_ = false; }
 
     uint8_t plane_byte(int plane, uint16_t address) const {
         return static_cast<uint8_t>(memory[address] >> (8 * plane));
     }
 
 private:
+    struct port_handler {
+        uint16_t first, last;
+        port_bus::reader read;
+        port_bus::writer write;
+        port_bus::word_writer write_word;
+    };
+    static const port_handler port_handlers_[];
+    static vga& of(void* device) { return *static_cast<vga*>(device); }
+    static uint8_t read_crtc(void* device, uint16_t port);
+    static void write_crtc(void* device, uint16_t port, uint8_t value);
+    static void write_crtc_word(void* device, uint16_t port, uint16_t value);
+    static uint8_t read_input_status_1(void* device, uint16_t port);
+
     // Video memory in blocks of 256 plane addresses, for telling whether a
     // write can have changed the displayed picture.
     static constexpr unsigned block_shift = 8;
@@ -246,7 +295,14 @@ private:
     };
 
     bool crtc_decoded(uint16_t port) const;
-    bool window_decoded() const { return graphics.memory_map() <= 1; }
+    uint8_t read_memory_in_general(uint16_t offset);
+    void write_memory_in_general(uint16_t offset, uint8_t value);
+    // A CPU write's planes into plane address `address`, those `enabled` only.
+    void store(uint16_t address, uint32_t enabled, uint32_t planes) {
+        uint32_t& cell = memory[address];
+        cell = (cell & ~enabled) | (planes & enabled);
+        written_[address >> block_shift] = 1;
+    }
     scan_registers current_scan_registers() const;
     void scan_out(picture& out);
     void fetch_consecutive(uint16_t first, unsigned count, uint8_t* pixels);
@@ -255,6 +311,8 @@ private:
     uint8_t scanned_[block_count] = {};   // blocks the last scan-out read
     scan_registers kept_registers_ = {};  // what the last vertical_sync_kept() scanned out with
     bool kept_valid_ = false;             // false: the next vertical_sync_kept() scans out in full
+    const virtual_clock* clock_ = nullptr;
+    vga_timing::status_line status_line_;  // the line Input Status 1 was read in last
 };
 
 }  // namespace pc

@@ -19,6 +19,10 @@ using dos_emulator::access;
 using dos_emulator::access_kind;
 
 const uint16_t INPUT_STATUS_1 = 0x3DA;
+// The CMOS index and data ports: the DOS program's switch of the segment
+// limits masks the NMI there, which the Linux program has no need of.
+const uint16_t CMOS_INDEX = 0x70;
+const uint16_t CMOS_DATA = 0x71;
 const uint16_t CRTC_INDEX = 0x3D4;
 const uint8_t CRTC_START_LOW = 0x0D;
 
@@ -72,7 +76,10 @@ trace of_dos_program(const dos_emulator::settings& settings, int64_t keep) {
     recorder r(keep);
     dos_emulator::machine m(settings);
     m.on_access = [&](const access& a, bool in_interrupt) {
-        if (!in_interrupt) r.note(a.kind, a.address, a.value);
+        const bool cmos = a.kind != access_kind::video_read && a.kind != access_kind::video_write &&
+                          a.kind != access_kind::video_write_word &&
+                          (a.address == CMOS_INDEX || a.address == CMOS_DATA);
+        if (!in_interrupt && !cmos) r.note(a.kind, a.address, a.value);
     };
     dos_emulator::outcome o = m.run();
     trace t = r.finish();

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <new>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "font/font.h"
+#include "hw/pc/hw_pc.h"
 #include "std/std.h"
 #include "tests/font/font_test_support.h"
 #include "tools/font_io.h"
@@ -301,7 +304,7 @@ TEST(font_file_test, the_name_is_cut_at_64_characters) {
 // loaded the font file ended: as the BIOS left it before the program ran.
 void expect_handlers_removed_and_text_mode(pc::machine& m) {
     pc::machine fresh;
-    m.make_current();
+    pc::set_hw_machine(&m);
     EXPECT_EQ(m.vectors.entry[0x08], fresh.vectors.entry[0x08]);
     EXPECT_EQ(m.vectors.entry[0x09], fresh.vectors.entry[0x09]);
     EXPECT_EQ(m.timer.period, 65536u);
@@ -389,8 +392,10 @@ TEST(font_file_test, a_font_file_that_cannot_be_created_ends_the_program_with_a_
     font_image one_row;
     one_row.height = 1;
     std::string error;
+    // The tools word it as the program does and add the system's reason.
     EXPECT_FALSE(fonttools::save_font_file(directory.file("missing/crystal.fnt"), one_row, error));
-    EXPECT_EQ(error, "Font file " + directory.file("missing/crystal.fnt") + " cannot be created");
+    EXPECT_EQ(error, "Font file " + directory.file("missing/crystal.fnt") + " cannot be created: " +
+                         std::strerror(ENOENT) + " (a temporary file in " + directory.file("missing") + ")");
 }
 
 }  // namespace

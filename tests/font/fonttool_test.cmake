@@ -60,7 +60,8 @@ expect_program(${MAKEFONT} 2 "^makefont: option '--size' requires an argument${t
 expect_program(${MAKEFONT} 2 "^makefont: --size: '3' is not a whole number of pixels from 4 to 100${try_makefont}"
                a.ttf b.fnt --size 3)
 expect_program(${MAKEFONT} 2 "^makefont: unrecognized option '--colour'${try_makefont}" --colour 3)
-expect_program(${MAKEFONT} 1 "^makefont: ${WORK_DIR}/none.ttf: cannot be opened as a font\n$" ${WORK_DIR}/none.ttf x.fnt)
+expect_program(${MAKEFONT} 1 "^makefont: ${WORK_DIR}/none.ttf: cannot be opened: No such file or directory\n$"
+               ${WORK_DIR}/none.ttf x.fnt)
 
 # Help and version on stdout; a text that starts with '-' follows "--".
 expect_run(0 "The glyph sheet: 16 x 6 cells" --help)

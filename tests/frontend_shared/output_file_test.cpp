@@ -26,22 +26,6 @@ namespace {
 
 using frontend::output_file;
 
-std::set<std::string> names_in(const std::string& directory) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-std::string text_in(const test::temp_dir& dir, const std::string& name) {
-    std::vector<uint8_t> bytes = dir.read(name);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-void write_text(const test::temp_dir& dir, const std::string& name, const std::string& text) {
-    dir.write(name, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
 // The soft limit on the size of files the process writes, for a test.
 class file_size_limit {
 public:
@@ -101,7 +85,7 @@ TEST(output_file, changes_the_path_only_when_committed_whole) {
             SCOPED_TRACE(std::string(e.what) + (existed ? ", over a file" : ", where nothing was"));
             test::temp_dir dir;
             if (existed) {
-                write_text(dir, "out", "old text");
+                dir.write_text("out", "old text");
                 chmod(dir.file("out").c_str(), 0640);
             }
             std::string error;
@@ -112,12 +96,11 @@ TEST(output_file, changes_the_path_only_when_committed_whole) {
                 EXPECT_EQ(e.end(file, error), e.written) << error;
             }
             if (e.written) {
-                EXPECT_EQ(text_in(dir, "out"), "new text");
+                EXPECT_EQ(dir.read_text("out"), "new text");
             } else if (existed) {
-                EXPECT_EQ(text_in(dir, "out"), "old text");
+                EXPECT_EQ(dir.read_text("out"), "old text");
             }
-            EXPECT_EQ(names_in(dir.path()),
-                      existed || e.written ? std::set<std::string>{"out"} : std::set<std::string>{});
+            EXPECT_EQ(dir.names(), existed || e.written ? std::set<std::string>{"out"} : std::set<std::string>{});
             struct stat status;
             if (existed) {
                 ASSERT_EQ(stat(dir.file("out").c_str(), &status), 0);
@@ -130,7 +113,7 @@ TEST(output_file, changes_the_path_only_when_committed_whole) {
 TEST(output_file, a_fault_is_reported_by_commit_with_the_systems_reason) {
     frontend::report_write_signals_as_faults();
     test::temp_dir dir;
-    write_text(dir, "out", "old text");
+    dir.write_text("out", "old text");
     output_file file;
     std::string error;
     ASSERT_TRUE(file.open(dir.file("out"), error)) << error;
@@ -141,7 +124,7 @@ TEST(output_file, a_fault_is_reported_by_commit_with_the_systems_reason) {
     }
     EXPECT_FALSE(file.commit(error));
     EXPECT_EQ(error, std::strerror(EFBIG));
-    EXPECT_EQ(text_in(dir, "out"), "old text");
+    EXPECT_EQ(dir.read_text("out"), "old text");
     EXPECT_EQ(file.stream(), nullptr);
 }
 
@@ -153,18 +136,18 @@ TEST(output_file, commit_new_takes_a_name_only_while_it_is_free) {
     ASSERT_TRUE(taken_name.open(dir.file("taken"), error)) << error;
     std::fputs("new text", free_name.stream());
     std::fputs("new text", taken_name.stream());
-    write_text(dir, "taken", "another writer's");
+    dir.write_text("taken", "another writer's");
     EXPECT_TRUE(free_name.commit_new(error)) << error;
     EXPECT_FALSE(taken_name.commit_new(error));
     EXPECT_EQ(error, std::strerror(EEXIST));
-    EXPECT_EQ(text_in(dir, "free"), "new text");
-    EXPECT_EQ(text_in(dir, "taken"), "another writer's");
-    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"free", "taken"}));
+    EXPECT_EQ(dir.read_text("free"), "new text");
+    EXPECT_EQ(dir.read_text("taken"), "another writer's");
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"free", "taken"}));
 }
 
 TEST(output_file, follows_links_and_keeps_them) {
     test::temp_dir dir;
-    write_text(dir, "file", "old text");
+    dir.write_text("file", "old text");
     std::filesystem::create_symlink("file", dir.file("to_file"));
     std::filesystem::create_symlink("sub/new", dir.file("to_nothing"));
     std::filesystem::create_directory(dir.file("sub"));
@@ -178,10 +161,10 @@ TEST(output_file, follows_links_and_keeps_them) {
         std::string error;
         ASSERT_TRUE(frontend::write_whole_file(dir.file(c.link), c.link, std::strlen(c.link), error)) << error;
         EXPECT_TRUE(std::filesystem::is_symlink(dir.file(c.link)));
-        EXPECT_EQ(text_in(dir, c.file), c.link);
+        EXPECT_EQ(dir.read_text(c.file), c.link);
     }
-    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"file", "sub", "to_file", "to_link", "to_nothing"}));
-    EXPECT_EQ(names_in(dir.file("sub")), std::set<std::string>{"new"});
+    EXPECT_EQ(dir.names(), (std::set<std::string>{"file", "sub", "to_file", "to_link", "to_nothing"}));
+    EXPECT_EQ(dir.names("sub"), std::set<std::string>{"new"});
 }
 
 TEST(output_file, what_cannot_be_written_is_refused_at_once_with_the_reason) {
@@ -202,7 +185,7 @@ TEST(output_file, what_cannot_be_written_is_refused_at_once_with_the_reason) {
         {dir.file("a"), std::strerror(ELOOP)},
         {"", std::strerror(ENOENT)},
     };
-    const auto names = names_in(dir.path());
+    const auto names = dir.names();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         output_file file;
@@ -211,7 +194,7 @@ TEST(output_file, what_cannot_be_written_is_refused_at_once_with_the_reason) {
         EXPECT_EQ(error, c.reason);
         EXPECT_EQ(file.stream(), nullptr);
     }
-    EXPECT_EQ(names_in(dir.path()), names);
+    EXPECT_EQ(dir.names(), names);
 }
 
 // A FIFO that a process reads, and a device, are written in place.
@@ -231,7 +214,7 @@ TEST(output_file, writes_fifos_and_devices_in_place) {
     EXPECT_EQ(read(reader, received, sizeof received), 7);
     EXPECT_STREQ(received, "through");
     ::close(reader);
-    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"fifo"});
+    EXPECT_EQ(dir.names(), std::set<std::string>{"fifo"});
 
     // Devices of the test's own (the system's /dev/null would be at stake
     // if writing in place failed), where the test may make them.
@@ -242,7 +225,7 @@ TEST(output_file, writes_fifos_and_devices_in_place) {
         EXPECT_EQ(error, std::strerror(ENOSPC));
         EXPECT_TRUE(std::filesystem::is_character_file(dir.file("null")));
         EXPECT_TRUE(std::filesystem::is_character_file(dir.file("full")));
-        EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"fifo", "full", "null"}));
+        EXPECT_EQ(dir.names(), (std::set<std::string>{"fifo", "full", "null"}));
     }
 
     // A pipe whose reader quits: the fault, not the end of the process.
@@ -296,7 +279,7 @@ TEST(output_file, a_signal_that_would_end_the_process_waits_for_the_temporary_fi
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.commit ? "committed" : "abandoned") + (c.handler ? ", handled" : ""));
         test::temp_dir dir;
-        write_text(dir, "out", "old text");
+        dir.write_text("out", "old text");
         child_end end = in_a_child([&](int report) {
             if (c.handler) signal(SIGTERM, [](int) { handled = 1; });
             output_file file;
@@ -319,14 +302,29 @@ TEST(output_file, a_signal_that_would_end_the_process_waits_for_the_temporary_fi
             EXPECT_EQ(end.report, 'w');
             EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == SIGTERM) << end.status;
         }
-        EXPECT_EQ(text_in(dir, "out"), c.text_after);
-        EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"out"});
+        EXPECT_EQ(dir.read_text("out"), c.text_after);
+        EXPECT_EQ(dir.names(), std::set<std::string>{"out"});
     }
+}
+
+TEST(output_file, exit_leaves_no_temporary_file) {
+    test::temp_dir dir;
+    dir.write_text("out", "old text");
+    child_end end = in_a_child([&](int) {
+        output_file file;
+        std::string error;
+        if (!file.open(dir.file("out"), error)) return;
+        std::fputs("new text", file.stream());
+        std::exit(3);
+    });
+    EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 3) << end.status;
+    EXPECT_EQ(dir.read_text("out"), "old text");
+    EXPECT_EQ(dir.names(), std::set<std::string>{"out"});
 }
 
 TEST(output_file, a_file_made_read_only_is_not_replaced) {
     test::temp_dir dir;
-    write_text(dir, "out", "old text");
+    dir.write_text("out", "old text");
     chmod(dir.file("out").c_str(), 0444);
     // Root may write any file: the check runs as another user.
     chmod(dir.path().c_str(), 0777);
@@ -337,8 +335,8 @@ TEST(output_file, a_file_made_read_only_is_not_replaced) {
         if (write(report, &refused, 1) != 1) return;
     });
     EXPECT_EQ(end.report, 'r');
-    EXPECT_EQ(text_in(dir, "out"), "old text");
-    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"out"});
+    EXPECT_EQ(dir.read_text("out"), "old text");
+    EXPECT_EQ(dir.names(), std::set<std::string>{"out"});
 }
 
 }  // namespace

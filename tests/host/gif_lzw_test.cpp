@@ -55,6 +55,15 @@ TEST(gif_lzw_test, codes_the_bytes_giflib_writes) {
          [&](int, int) { return static_cast<uint8_t>((noise = noise * 1103515245 + 12345) >> 16); }},
         {"few colours of noise", 300, 100,
          [&](int, int) { return static_cast<uint8_t>(((noise = noise * 1103515245 + 12345) >> 16) & 3); }},
+        {"runs of any length across rows and table clears", 320, 200,
+         [&, left = 0, byte = uint8_t{0}](int, int) mutable {
+             if (left-- == 0) {
+                 noise = noise * 1103515245 + 12345;
+                 left = static_cast<int>(noise >> 16) % 700;
+                 byte = static_cast<uint8_t>(noise >> 8) & 7;
+             }
+             return byte;
+         }},
     };
     host::gif_lzw_encoder encoder;  // one coder for all, as the recorder keeps it from frame to frame
     for (const picture_case& c : cases) {

@@ -3,14 +3,18 @@
 // the font tool's glyph sheets show the colours the credits' pictures show.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "credits/credits.h"
 #include "decode.h"
 #include "frontend_shared/colours.h"
+#include "frontend_shared/output_file.h"
 #include "host/png_shot.h"
 #include "tests/temp_dir.h"
 #include "tools/indexed_png.h"
@@ -81,6 +85,31 @@ TEST(png_shot, screenshots_take_the_next_free_number_in_the_current_directory) {
     EXPECT_EQ(second_name, "credits-003.png");
     expect_png_of(dir.file(name), p);
     EXPECT_EQ(std::filesystem::file_size(dir.file("credits-001.png")), 5u);
+}
+
+TEST(png_shot, a_write_that_fails_leaves_the_directory_as_it_was_and_says_why) {
+    frontend::report_write_signals_as_faults();
+    test::temp_dir dir;
+    dir.write("shot.png", {'o', 'l', 'd'});
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    rlimit limit, no_room;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    no_room = limit;
+    no_room.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &no_room);
+    std::string shot_error, screenshot_error, name;
+    const bool shot = host::write_png(dir.file("shot.png"), sample(), shot_error);
+    const bool screenshot = host::save_screenshot(sample(), name, screenshot_error);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::filesystem::current_path(before);
+
+    EXPECT_FALSE(shot);
+    EXPECT_EQ(shot_error, "cannot write " + dir.file("shot.png") + ": " + std::strerror(EFBIG));
+    EXPECT_FALSE(screenshot);
+    EXPECT_EQ(screenshot_error, std::string("cannot write credits-001.png: ") + std::strerror(EFBIG));
+    EXPECT_EQ(dir.read("shot.png"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(dir.names(), std::set<std::string>{"shot.png"});
 }
 
 TEST(glyph_sheet_colours, are_those_of_a_picture_of_the_credits) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hw/hw.h"
+#include "hw/pc/hw_pc.h"
 #include "hw/pc/machine.h"
 #include "tests/temp_dir.h"
 
@@ -228,7 +229,7 @@ TEST_F(dos_files_test, missing_current_directory_is_path_not_found) {
     pc::machine other(options);
     expect_error(hw::dos_open("Crystal.FNT", 0x00), path_not_found, "open");
     expect_error(hw::dos_create("new.dat", 0), path_not_found, "create");
-    m->make_current();
+    pc::set_hw_machine(m.get());
 }
 
 TEST_F(dos_files_test, only_regular_files_are_files) {

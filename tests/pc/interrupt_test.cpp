@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hw/hw.h"
+#include "hw/pc/hw_pc.h"
 #include "hw/pc/machine.h"
 
 namespace {
@@ -16,7 +17,7 @@ bool send_eoi = true;
 bool flag_inside = true;  // the interrupt flag seen inside the last handler
 
 void IRQ0_HANDLER() {
-    flag_inside = pc::machine::current()->interrupts_enabled();
+    flag_inside = pc::hw_machine()->interrupts_enabled();
     events.push_back("08");
     if (send_eoi) hw::out_byte(0x20, 0x20);
 }
@@ -29,7 +30,7 @@ void IRQ1_HANDLER() {
 // Raises IRQ1 and then does bus accesses inside the handler.
 void BUSY_IRQ0_HANDLER() {
     events.push_back("08 begin");
-    pc::machine::current()->pic.raise(1);
+    pc::hw_machine()->pic.raise(1);
     for (int i = 0; i < 10; ++i) hw::in_byte(pc::vga_port::input_status_1);
     hw::idle();
     events.push_back("08 end");
@@ -44,8 +45,8 @@ void OPEN_IRQ1_HANDLER() {
     hw::enable_interrupts();
     if (first) {
         first = false;
-        pc::machine::current()->pic.raise(1);
-        pc::machine::current()->pic.raise(0);
+        pc::hw_machine()->pic.raise(1);
+        pc::hw_machine()->pic.raise(0);
     }
     hw::in_byte(0x61);
     events.push_back("09 end");

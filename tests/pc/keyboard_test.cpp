@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hw/hw.h"
+#include "hw/pc/hw_pc.h"
 #include "hw/pc/machine.h"
 
 namespace {
@@ -20,7 +21,7 @@ bool acknowledge = true;
 
 // The program's handler: read the byte, acknowledge it, end the interrupt.
 void KEYBOARD_HANDLER() {
-    const uint64_t entered = pc::machine::current()->now_ns();
+    const uint64_t entered = pc::hw_machine()->now_ns();
     bytes.push_back({hw::in_byte(0x60), entered});
     if (acknowledge) {
         const uint8_t control = hw::in_byte(0x61);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hw/hw.h"
+#include "hw/pc/hw_pc.h"
 #include "hw/pc/machine.h"
 
 namespace {
@@ -227,14 +228,14 @@ TEST(machine_test, run_program_returns_the_program_status) {
 TEST(machine_test, run_program_makes_the_machine_current) {
     pc::machine a;
     pc::machine b;
-    EXPECT_EQ(pc::machine::current(), &b);
-    pc::run_program(a, [&] { EXPECT_EQ(pc::machine::current(), &a); });
-    EXPECT_EQ(pc::machine::current(), &a);
+    EXPECT_EQ(pc::hw_machine(), &b);
+    pc::run_program(a, [&] { EXPECT_EQ(pc::hw_machine(), &a); });
+    EXPECT_EQ(pc::hw_machine(), &a);
 }
 
 TEST(machine_test, no_current_machine_is_an_error_not_a_crash) {
     { pc::machine m; }
-    EXPECT_EQ(pc::machine::current(), nullptr);
+    EXPECT_EQ(pc::hw_machine(), nullptr);
     EXPECT_THROW(hw::in_byte(0x60), std::logic_error);
 }
 
@@ -363,7 +364,7 @@ void program_tick_period() {
 }
 
 void RETRACE_TIMER_HANDLER() {
-    locked_ticks.push_back(pc::machine::current()->now_ns());
+    locked_ticks.push_back(pc::hw_machine()->now_ns());
     wait_for_retrace_start();
     program_tick_period();
     hw::out_byte(0x20, 0x20);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hw/hw.h"
+#include "hw/pc/hw_pc.h"
 #include "hw/pc/machine.h"
 
 namespace {
@@ -18,7 +19,7 @@ uint64_t clocks_ns(uint64_t clocks) {
 std::vector<uint64_t> ticks;  // virtual time of every IRQ0 handler entry
 
 void TIMER_HANDLER() {
-    ticks.push_back(pc::machine::current()->now_ns());
+    ticks.push_back(pc::hw_machine()->now_ns());
     hw::out_byte(0x20, 0x20);
 }
 

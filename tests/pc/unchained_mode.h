@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "hw/pc/bios.h"
 #include "hw/pc/vga.h"
 
 namespace pc_test {
@@ -18,7 +19,7 @@ inline void set_unchained_mode(pc::port_bus& bus, pc::vga& card) {
         const uint8_t value = static_cast<uint8_t>((bus.in(static_cast<uint16_t>(index_port + 1)) & ~clear) | set);
         bus.out_word(index_port, static_cast<uint16_t>(value << 8 | index));
     };
-    card.bios_set_mode(0x13);
+    pc::set_video_mode(card, 0x13);
     bus.out(dac_write_index, 0);
     for (int i = 0; i < 768; ++i) bus.out(dac_data, 0);
     modify(sequencer_index, pc::seq_reg::memory_mode, 0x08, 0x04);

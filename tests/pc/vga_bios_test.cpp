@@ -11,6 +11,7 @@
 #include <ostream>
 #include <tuple>
 
+#include "hw/pc/bios.h"
 #include "hw/pc/vga.h"
 #include "tests/pc/unchained_mode.h"
 
@@ -25,7 +26,10 @@ protected:
     pc::virtual_clock clock;
     pc::vga card;
 
-    void SetUp() override { card.map_ports(bus, clock); }
+    void SetUp() override {
+        card.map_ports(bus, clock);
+        pc::power_on_video(card);
+    }
 
     uint8_t get(uint16_t index_port, uint8_t index) {
         bus.out(index_port, index);
@@ -108,7 +112,7 @@ TEST_F(vga_bios_test, ModeSetsGiveTheTimingAndMemoryOfTheirMode) {
           vga_timing::vsync_last_line, 16, true, false, 0xB800, false, true, false}},
     };
     for (const auto& c : cases) {
-        card.bios_set_mode(c.mode);
+        pc::set_video_mode(card, c.mode);
         const uint8_t misc = bus.in(misc_output_read);
         const uint8_t overflow = crtc(pc::crtc_reg::overflow);
         auto nine_bits = [&](uint8_t index, int bit8, int bit9) {
@@ -146,7 +150,7 @@ TEST_F(vga_bios_test, ModeSetsGiveTheTimingAndMemoryOfTheirMode) {
 // Mode 13h shows its memory as it lies: byte y * 320 + x of the window is
 // pixel (x, y), its value the colour index, whatever the value.
 TEST_F(vga_bios_test, Mode13hShowsTheWindowAs320By200ColourIndices) {
-    card.bios_set_mode(0x13);
+    pc::set_video_mode(card, 0x13);
     for (uint32_t offset = 0; offset < 320 * 200; ++offset)
         card.write_memory(static_cast<uint16_t>(offset), static_cast<uint8_t>(offset * 7 + offset / 320));
     auto shown = std::make_unique<pc::picture>();
@@ -163,15 +167,15 @@ TEST_F(vga_bios_test, Mode13hShowsTheWindowAs320By200ColourIndices) {
 // Text colour i shows the i-th of the 16 CGA colours, which mode 13h loads
 // into its first 16 DAC entries.
 TEST_F(vga_bios_test, Mode03hShowsThe16CgaColours) {
-    card.bios_set_mode(0x13);
+    pc::set_video_mode(card, 0x13);
     std::array<uint8_t, 3> cga[16];
     for (unsigned i = 0; i < 16; ++i) cga[i] = colour(i);
-    card.bios_set_mode(0x03);
+    pc::set_video_mode(card, 0x03);
     for (uint8_t i = 0; i < 16; ++i) EXPECT_EQ(colour(attribute(i)), cga[i]) << "text colour " << int(i);
 }
 
 TEST_F(vga_bios_test, Mode13hLoadsTheDefault256Colours) {
-    card.bios_set_mode(0x13);
+    pc::set_video_mode(card, 0x13);
     expect_colour(0, 0x00, 0x00, 0x00);
     expect_colour(1, 0x00, 0x00, 0x2A);
     expect_colour(6, 0x2A, 0x15, 0x00);
@@ -195,16 +199,16 @@ TEST_F(vga_bios_test, Mode13hLoadsTheDefault256Colours) {
 
 TEST_F(vga_bios_test, Mode13hClearsVideoMemoryUnlessBit7IsSet) {
     fill_memory(0x5A5A5A5A);
-    card.bios_set_mode(0x93);
+    pc::set_video_mode(card, 0x93);
     EXPECT_EQ(card.memory[0x1234], 0x5A5A5A5Au);
-    card.bios_set_mode(0x13);
+    pc::set_video_mode(card, 0x13);
     for (uint32_t planes : card.memory) ASSERT_EQ(planes, 0u);
 }
 
 TEST_F(vga_bios_test, Mode03hFillsTheTextBufferAndDecodesNoWindowAtA000h) {
-    card.bios_set_mode(0x13);
+    pc::set_video_mode(card, 0x13);
     fill_memory(0xFFFFFFFF);
-    card.bios_set_mode(0x03);
+    pc::set_video_mode(card, 0x03);
     // The text buffer holds blanks on grey; the window at A000h is not decoded.
     EXPECT_EQ(card.memory[0x0000] & 0xFFFF, 0x0720u);
     EXPECT_EQ(card.memory[0x7FFE] & 0xFFFF, 0x0720u);
@@ -216,17 +220,17 @@ TEST_F(vga_bios_test, Mode03hFillsTheTextBufferAndDecodesNoWindowAtA000h) {
 
 TEST_F(vga_bios_test, PowerOnIsMode03hWithPaletteRegister0AtZero) {
     EXPECT_EQ(bus.in(misc_output_read), 0x67);
-    EXPECT_EQ(card.attribute_palette(0x00), 0x00);
-    EXPECT_EQ(card.attribute_palette(0x06), 0x14);
-    EXPECT_EQ(card.attribute_palette(0x10), 0x0C);
-    card.bios_set_mode(0x13);
-    EXPECT_EQ(card.attribute_palette(0x0F), 0x0F);
-    EXPECT_EQ(card.attribute_palette(0x10), 0x41);
+    EXPECT_EQ(pc::read_palette_register(card, 0x00), 0x00);
+    EXPECT_EQ(pc::read_palette_register(card, 0x06), 0x14);
+    EXPECT_EQ(pc::read_palette_register(card, 0x10), 0x0C);
+    pc::set_video_mode(card, 0x13);
+    EXPECT_EQ(pc::read_palette_register(card, 0x0F), 0x0F);
+    EXPECT_EQ(pc::read_palette_register(card, 0x10), 0x41);
 }
 
 TEST_F(vga_bios_test, OtherModesChangeNothing) {
-    card.bios_set_mode(0x13);
-    card.bios_set_mode(0x12);
+    pc::set_video_mode(card, 0x13);
+    pc::set_video_mode(card, 0x12);
     EXPECT_EQ(bus.in(misc_output_read), 0x63);
     EXPECT_EQ(get(sequencer_index, 0x04), 0x0E);
 }

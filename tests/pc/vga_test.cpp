@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 
+#include "hw/pc/bios.h"
 #include "hw/pc/vga.h"
 #include "tests/pc/unchained_mode.h"
 
@@ -22,7 +24,10 @@ protected:
     pc::vga card;
     std::unique_ptr<pc::picture> shown = std::make_unique<pc::picture>();
 
-    void SetUp() override { card.map_ports(bus, clock); }
+    void SetUp() override {
+        card.map_ports(bus, clock);
+        pc::power_on_video(card);
+    }
 
     void set(uint16_t index_port, uint8_t index, uint8_t value) {
         bus.out_word(index_port, static_cast<uint16_t>(value << 8 | index));
@@ -194,7 +199,7 @@ TEST_F(vga_test, WriteMode1CopiesFourPlanesThroughTheLatches) {
 }
 
 TEST_F(vga_test, ChainFourPutsOffsetAInPlaneAAnd3AndUnchainingShowsIt) {
-    card.bios_set_mode(0x13);
+    pc::set_video_mode(card, 0x13);
     for (uint16_t offset = 0; offset < 8; ++offset) card.write_memory(offset, static_cast<uint8_t>(0xA0 + offset));
     EXPECT_EQ(planes_at(0), 0xA3A2A1A0u);
     EXPECT_EQ(planes_at(4), 0xA7A6A5A4u);
@@ -264,7 +269,7 @@ TEST_F(vga_test, DacIndexPortsShareOneAddress) {
 }
 
 TEST_F(vga_test, ReadingInputStatusPutsTheAttributeFlipFlopInIndexState) {
-    card.bios_set_mode(0x13);
+    pc::set_video_mode(card, 0x13);
     bus.in(input_status_1);
     bus.out(attribute_index, 0x31);  // index 11h, picture on; next write is data
     bus.in(input_status_1);
@@ -285,11 +290,11 @@ TEST_F(vga_test, ReadingInputStatusPutsTheAttributeFlipFlopInIndexState) {
 }
 
 TEST_F(vga_test, PaletteRegistersTakeDataOnlyWhileThePictureIsOff) {
-    card.bios_set_mode(0x13);
+    pc::set_video_mode(card, 0x13);
     attribute(0x25, 0x3F);  // palette address source set: ignored
-    EXPECT_EQ(card.attribute_palette(5), 0x05);
+    EXPECT_EQ(pc::read_palette_register(card, 5), 0x05);
     attribute(0x05, 0x7F);  // picture off: loaded, six bits
-    EXPECT_EQ(card.attribute_palette(5), 0x3F);
+    EXPECT_EQ(pc::read_palette_register(card, 5), 0x3F);
     EXPECT_FALSE(card.attribute.palette_source());
     bus.in(input_status_1);
     bus.out(attribute_index, 0x20);
@@ -355,6 +360,12 @@ TEST_F(vga_test, InputStatusFollowsTheTimingAtExactTimes) {
         clock.now_ns = c.t_ns;
         EXPECT_EQ(bus.in(input_status_1), c.expected) << "at " << c.t_ns << " ns";
     }
+    // The card keeps the line it was read in last: time going back and
+    // forth must still read each line afresh.
+    for (auto c = std::rbegin(status_cases); c != std::rend(status_cases); ++c) {
+        clock.now_ns = c->t_ns;
+        EXPECT_EQ(bus.in(input_status_1), c->expected) << "back at " << c->t_ns << " ns";
+    }
 }
 
 TEST_F(vga_test, CrtcAndStatusMoveToThe3BxPortsWithMiscOutputBit0) {
@@ -370,7 +381,7 @@ TEST_F(vga_test, CrtcAndStatusMoveToThe3BxPortsWithMiscOutputBit0) {
 }
 
 TEST_F(vga_test, CrtcRegisters0To7AreWriteProtectedExceptLineCompareBit8) {
-    card.bios_set_mode(0x13);
+    pc::set_video_mode(card, 0x13);
     set(crtc_index, 0x01, 0x00);
     set(crtc_index, 0x07, 0x00);
     EXPECT_EQ(get(crtc_index, 0x01), 0x4F);
@@ -404,7 +415,7 @@ const address_case address_cases[] = {
 // clang-format on
 
 TEST_F(vga_test, DisplayAddressFollowsByteWordAndDoubleWordModes) {
-    card.bios_set_mode(0x13);
+    pc::set_video_mode(card, 0x13);
     for (const address_case& c : address_cases) {
         set(crtc_index, 0x14, c.underline);
         set(crtc_index, 0x17, c.mode_control);
@@ -417,7 +428,7 @@ TEST_F(vga_test, DisplayAddressFollowsByteWordAndDoubleWordModes) {
 uint8_t pattern(unsigned x, unsigned y) { return static_cast<uint8_t>(x * 3 + y * 7 + (x >> 3)); }
 
 TEST_F(vga_test, ChainedScanOutShowsMode13hAndScrollsByStartAddress) {
-    card.bios_set_mode(0x13);
+    pc::set_video_mode(card, 0x13);
     for (unsigned y = 0; y < 200; ++y)
         for (unsigned x = 0; x < 320; ++x) card.write_memory(static_cast<uint16_t>(y * 320 + x), pattern(x, y));
 
@@ -567,8 +578,8 @@ TEST_F(unchained_scan_test, KeptPictureIsTheFullScanOutAndUnchangedOnlyWhenNothi
         {"screen off", [&] { read_modify_write(sequencer_index, 0x01, 0x00, 0x20); }, true},
         {"a shown write while the screen is off", [&] { card.write_memory(0x8000, 0x77); }, false},
         {"screen on", [&] { read_modify_write(sequencer_index, 0x01, 0x20, 0x00); }, true},
-        {"a mode set that keeps memory", [&] { card.bios_set_mode(0x93); }, true},
-        {"a mode set that clears memory", [&] { card.bios_set_mode(0x13); }, true},
+        {"a mode set that keeps memory", [&] { pc::set_video_mode(card, 0x93); }, true},
+        {"a mode set that clears memory", [&] { pc::set_video_mode(card, 0x13); }, true},
     };
     // clang-format on
     auto full = std::make_unique<pc::picture>();
@@ -599,7 +610,7 @@ TEST_F(unchained_scan_test, BlankedOrTextPictureIsAllColour0) {
     bus.out(attribute_index, 0x20);
     EXPECT_NE(scan().pixels[321], 0);
 
-    card.bios_set_mode(0x03);
+    pc::set_video_mode(card, 0x03);
     const pc::picture& text = scan();
     for (unsigned i = 0; i < 320 * 200; ++i) ASSERT_EQ(text.pixels[i], 0) << i;
 }

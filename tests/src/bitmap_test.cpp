@@ -37,16 +37,21 @@ protected:
     // Records every value written to a register of the Sequencer (index
     // port 3C4h) or the Graphics Controller (3CEh), as (index, value).
     std::vector<std::pair<uint8_t, uint8_t>>& trace(uint16_t index_port) {
-        std::vector<std::pair<uint8_t, uint8_t>>& log = index_port == SC_INDEX ? sequencer_log : graphics_log;
         uint16_t data_port = uint16_t(index_port + 1);
-        machine->bus.map(
-            data_port, data_port, [this](uint16_t port) { return machine->vga.read_port(port, machine->now_ns()); },
-            [this, &log, index_port](uint16_t port, uint8_t value) {
-                uint8_t index = index_port == SC_INDEX ? machine->vga.sequencer.index : machine->vga.graphics.index;
-                log.emplace_back(index, value);
-                machine->vga.write_port(port, value);
-            });
-        return log;
+        machine->bus.map(data_port, data_port, this, read_traced, write_traced);
+        return index_port == SC_INDEX ? sequencer_log : graphics_log;
+    }
+    static uint8_t read_traced(void* test, uint16_t port) {
+        return static_cast<bitmap_test*>(test)->machine->vga.read_port(port);
+    }
+    static void write_traced(void* test, uint16_t port, uint8_t value) {
+        bitmap_test& t = *static_cast<bitmap_test*>(test);
+        pc::vga& vga = t.machine->vga;
+        if (port == SC_INDEX + 1)
+            t.sequencer_log.emplace_back(vga.sequencer.index, value);
+        else
+            t.graphics_log.emplace_back(vga.graphics.index, value);
+        vga.write_port(port, value);
     }
 
     static std::vector<uint8_t> values_of(const std::vector<std::pair<uint8_t, uint8_t>>& log, uint8_t index) {

@@ -13,7 +13,7 @@ class pages_test : public program_test {};
 // What the mode set changes against BIOS mode 13h, and nothing else.
 TEST_F(pages_test, the_mode_set_leaves_bios_mode_13h_with_exactly_its_changes) {
     pc::vga reference;
-    reference.bios_set_mode(0x13);
+    pc::set_video_mode(reference, 0x13);
     run([&] {
         // Leave some state behind for the mode set to clear.
         machine->vga.memory.assign(machine->vga.memory.size(), 0x5A5A5A5A);

@@ -158,7 +158,8 @@ TEST_F(retrace_test, a_retrace_bit_that_never_changes_does_not_hang) {
     for (uint8_t stuck : {uint8_t(0x00), uint8_t(0x08)}) {
         boot();
         machine->bus.map(
-            INPUT_STATUS_1, INPUT_STATUS_1, [stuck](uint16_t) { return stuck; }, nullptr);
+            INPUT_STATUS_1, INPUT_STATUS_1, &stuck, [](void* value, uint16_t) { return *static_cast<uint8_t*>(value); },
+            nullptr);
         run([&] {
             enable_retrace_timer();
             EXPECT_EQ(machine->timer.period, 0x40BCu);

@@ -75,12 +75,13 @@ function pageUrl(query) {
 }
 
 async function canvasPixels(page) {
-    const base64 = await page.evaluate(`(() => {
-        const canvas = document.getElementById('screen');
-        const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    // The canvas is drawn by the page's worker, which reads it back.
+    const base64 = await page.evaluate(`(async () => {
+        const image = await page.canvasPixels();
+        const data = image.data;
         let text = '';
         for (let i = 0; i < data.length; i += 8192) text += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
-        return [canvas.width, canvas.height, btoa(text)].join(' ');
+        return [image.width, image.height, btoa(text)].join(' ');
     })()`);
     const [width, height, pixels] = base64.split(' ');
     return {width: Number(width), height: Number(height), rgba: Buffer.from(pixels, 'base64')};
