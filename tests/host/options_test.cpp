@@ -198,10 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(usage, names_every_option_and_the_exit_statuses) {
     std::string text = host::usage_text();
     for (const char* word :
-         {"--headless",  "--record",     "--shot",      "--keys",      "--seconds", "--cpu",   "--v86",
-          "--video",     "--memory",     "--dir",       "--bus",       "--speed",   "386sx16", "cycles:N",
-          "--scale",     "--fullscreen", "--help",      "--version",   "isa16",     "isa8",    "fast",
-          "1 to 640 KB", "648928",       "Exit status", "crystal.fnt", "Alt+Pause", "--text"}) {
+         {"--headless",  "--record",  "--shot", "--keys",   "--seconds", "--cpu",       "--v86",   "--video",
+          "--memory",    "--dir",     "--bus",  "--speed",  "386sx16",   "cycles:N",    "--scale", "--fullscreen",
+          "--help",      "--version", "isa16",  "isa8",     "fast",      "1 to 640 KB", "648928",  "Exit status",
+          "crystal.fnt", "Alt+Pause", "--text", "FILE.mp4", "FILE.webm"}) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
     }
     EXPECT_EQ(text.compare(0, 15, "Usage: credits "), 0);
