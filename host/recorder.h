@@ -1,7 +1,9 @@
 // --record FILE: every displayed picture into a file of the kind its name
-// asks for (record_format_of): FILE.gif exact and lossless (gif_recorder),
-// FILE.mp4 or FILE.webm a video to share (video_recorder). The run drives
-// either the same way.
+// asks for (record_format_of): FILE.gif exact and lossless (gif_recorder.h),
+// FILE.mp4 or FILE.webm a video to share (video_recorder.h). The run drives
+// either through this interface. The file is written whole or not at all
+// (frontend_shared/output_file.h): the path keeps what it held until
+// finish() succeeds.
 #ifndef HOST_RECORDER_H
 #define HOST_RECORDER_H
 
@@ -17,7 +19,8 @@ namespace host {
 class recorder {
 public:
     virtual ~recorder() = default;
-    // Creates the file; false with an error naming the file when it cannot.
+    // Opens the file; false with an error naming the file and the reason
+    // when it cannot.
     virtual bool open(const std::string& path, std::string& error) = 0;
     // The sink: pictures in time order.
     virtual void add(const pc::picture& p) = 0;

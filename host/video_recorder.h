@@ -33,6 +33,7 @@
 
 #include "frontend_shared/output_file.h"
 #include "host/options.h"
+#include "host/recorder.h"
 #include "hw/pc/machine_types.h"
 
 struct AVCodecContext;
@@ -45,7 +46,7 @@ struct AVStream;
 
 namespace host {
 
-class video_recorder {
+class video_recorder : public recorder {
 public:
     static constexpr int width = 1600;
     static constexpr int height = 1200;
@@ -57,28 +58,18 @@ public:
 
     // `format` is record_format::mp4 or record_format::webm.
     explicit video_recorder(record_format format) : format_(format) {}
-    ~video_recorder();
+    ~video_recorder() override;
     video_recorder(const video_recorder&) = delete;
     video_recorder& operator=(const video_recorder&) = delete;
 
-    // Opens the file and the encoder; false with an error naming the file
-    // and the reason when it cannot.
-    bool open(const std::string& path, std::string& error);
-
-    // The sink: pictures in time order.
-    void add(const pc::picture& p);
-
-    // The first fault, naming the file and the reason; empty while there is
-    // none. Nothing more is written after it.
-    const std::string& fault() const { return fault_; }
-
-    // The machine stopped at `end_ns`: the frames up to then, the encoder's
-    // last frames, the file's index; the file then takes the path. False
-    // with the first fault, and then the path keeps what it held.
-    bool finish(uint64_t end_ns, std::string& error);
-
-    // Frames written so far.
-    uint64_t frames() const { return frames_; }
+    // As recorder.h says; the file and the encoder are opened at once, and
+    // finish() adds the frames up to the end, the encoder's last frames and
+    // the file's index.
+    bool open(const std::string& path, std::string& error) override;
+    void add(const pc::picture& p) override;
+    const std::string& fault() const override { return fault_; }
+    bool finish(uint64_t end_ns, std::string& error) override;
+    uint64_t frames() const override { return frames_; }  // written so far
 
 private:
     void encode(const pc::picture& p);
