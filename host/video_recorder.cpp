@@ -29,11 +29,12 @@ constexpr int io_buffer_bytes = 1 << 16;
 //  - H.264: libx264's veryfast preset tuned for flat animation, quality 20;
 //    no deblocking, a filter that softens block edges and so the pixels';
 //    4 reference frames, as the text and the balls come back to where they
-//    were (a tenth smaller than 2), which keeps 1600x1200 within level 4.2
-//    that players of all kinds decode. It costs about half the run's time.
+//    were (a file a tenth smaller than with 2), which keeps 1600x1200 within
+//    level 4.2 that players of all kinds decode. Its CPU time is a little
+//    over half the run's length.
 //  - VP9: libvpx's good deadline at its fastest speed, quality 30: a file
 //    half the size of the real-time deadline's at the same quality, for
-//    three times its cost, more than the run's time.
+//    three times its cost, over one and a half times the run's length.
 struct video_format {
     const char* container;
     const char* encoder;
