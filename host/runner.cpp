@@ -68,16 +68,19 @@ bool is_directory(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The output, if any, that would be written over the font the program
-// reads, with a message that says so.
-std::string output_over_font(const options& o) {
+// The output, if any, that would be written over an input: the font the
+// program reads or the --text file, with a message that says so.
+std::string output_over_input(const options& o) {
     const std::string font = o.machine.directory + "/" + font_file_name;
     std::vector<std::string> outputs;
     if (!o.record_path.empty()) outputs.push_back("--record " + o.record_path);
     for (const shot_request& shot : o.shots) outputs.push_back("--shot " + shot.path);
     for (const std::string& output : outputs) {
-        if (frontend::same_file(output.substr(output.find(' ') + 1), font))
+        const std::string path = output.substr(output.find(' ') + 1);
+        if (frontend::same_file(path, font))
             return output + ": is the font the program reads (" + font + "); choose another file";
+        if (!o.text_path.empty() && frontend::same_file(path, o.text_path))
+            return output + ": is the text the credits show (--text " + o.text_path + "); choose another file";
     }
     return std::string();
 }
@@ -92,9 +95,9 @@ int run(const options& o) {
         report("--dir " + frontend::printable(o.machine.directory) + ": not a directory");
         return frontend::status_machine_error;
     }
-    const std::string over_font = output_over_font(o);
-    if (!over_font.empty()) {
-        report(over_font);
+    const std::string over_input = output_over_input(o);
+    if (!over_input.empty()) {
+        report(over_input);
         return frontend::status_machine_error;
     }
     catch_stop_signals();

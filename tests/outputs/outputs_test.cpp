@@ -331,8 +331,11 @@ TEST_F(outputs, an_output_that_names_an_input_is_refused_before_anything_is_writ
     std::filesystem::copy_file(in.file("font.fnt"), in.file("machine/crystal.fnt"));
     std::filesystem::create_symlink("crystal.fnt", in.file("machine/run.gif"));
     std::filesystem::create_symlink("crystal.fnt", in.file("machine/shot.png"));
+    in.write_text("credits.txt", "MY CREDITS\n");
+    std::filesystem::create_symlink("credits.txt", in.file("credits.gif"));
     const std::string same = "is the same file as the input";
     const std::string font = "is the font the program reads";
+    const std::string text = "is the text the credits show";
     const std::string on_machine = credits + " --headless --seconds 1 --dir " + input("machine");
     struct {
         std::string command;
@@ -348,8 +351,10 @@ TEST_F(outputs, an_output_that_names_an_input_is_refused_before_anything_is_writ
         {makefont + " " + input("font.ttf") + " " + input("hard.fnt"), 1, same},
         {on_machine + " --record " + input("machine/run.gif"), 2, font},
         {on_machine + " --shot 0.5:" + input("machine/shot.png"), 2, font},
+        {on_machine + " --text " + input("credits.txt") + " --record " + input("credits.gif"), 2, text},
     };
-    const std::vector<std::string> files = {"font.fnt", "font.ttf", "font.bdf", "sheet.png", "machine/crystal.fnt"};
+    const std::vector<std::string> files = {"font.fnt",   "font.ttf", "font.bdf", "sheet.png", "machine/crystal.fnt",
+                                            "credits.txt"};
     std::vector<std::vector<uint8_t>> before;
     for (const std::string& file : files) before.push_back(in.read(file));
     const std::set<std::string> names = in.names();
