@@ -12,6 +12,7 @@ extern "C" {
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "frontend_shared/colours.h"
