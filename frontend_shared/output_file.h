@@ -50,6 +50,8 @@ public:
     // (to a child process, say); -1 when no file is open. Flush stream()
     // first when both are written. Faults of writes made through it are the
     // writer's to see; commit() still reports those of the sync and close.
+    // A temporary file (replaces()) can also be read through it, for a
+    // writer that moves what it has written.
     int fd() const { return fd_; }
 
     // True when a temporary file is written and commit() renames it; false

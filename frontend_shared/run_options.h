@@ -19,6 +19,9 @@ namespace frontend {
 constexpr int status_machine_error = 2;  // a bad option, a fault of the machine or of the front end
 constexpr int status_powered_off = 3;    // the machine was powered off (--seconds, or by the front end)
 
+// The font file the credits program loads from its current directory.
+constexpr const char* font_file_name = "crystal.fnt";
+
 // The memory DOSBox's default configuration gives CREDITS.COM (measured by
 // tests/dos/memory_check.cpp).
 constexpr uint32_t dosbox_memory_bytes = 648928;

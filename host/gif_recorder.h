@@ -22,6 +22,7 @@
 
 #include "frontend_shared/output_file.h"
 #include "host/gif_lzw.h"
+#include "host/recorder.h"
 
 #include "hw/pc/machine_types.h"
 
@@ -30,31 +31,31 @@ typedef unsigned char GifByteType;
 
 namespace host {
 
-class gif_recorder {
+class gif_recorder : public recorder {
 public:
     gif_recorder() = default;
-    ~gif_recorder();
+    ~gif_recorder() override;
     gif_recorder(const gif_recorder&) = delete;
     gif_recorder& operator=(const gif_recorder&) = delete;
 
     // Opens the file; false with an error naming the file and the reason
     // when it cannot.
-    bool open(const std::string& path, std::string& error);
+    bool open(const std::string& path, std::string& error) override;
 
     // The sink: pictures in time order.
-    void add(const pc::picture& p);
+    void add(const pc::picture& p) override;
 
     // The first write fault, naming the file and the reason; empty while
     // there is none. Nothing more is written after it.
-    const std::string& fault() const { return fault_; }
+    const std::string& fault() const override { return fault_; }
 
     // The machine stopped at `end_ns`: writes the last frame, which lasts
     // until then, and puts the file in place. False with the first write
     // fault; then the path keeps what it held.
-    bool finish(uint64_t end_ns, std::string& error);
+    bool finish(uint64_t end_ns, std::string& error) override;
 
     // Frames started so far (merged pictures count once).
-    uint64_t frames() const { return frames_; }
+    uint64_t frames() const override { return frames_; }
 
 private:
     struct rect {

@@ -68,7 +68,8 @@ std::string quoted(const std::string& text) { return "'" + frontend::printable(t
 std::string apply(options& o, const std::string& name, const std::string& value) {
     const std::string bad = name + ": " + quoted(value) + " ";
     if (name == "--record") {
-        if (!ends_with(value, ".gif")) return bad + "is not a FILE.gif";
+        o.record = record_format_of(value);
+        if (o.record == record_format::none) return bad + "is not a FILE.gif, FILE.mp4 or FILE.webm";
         o.record_path = value;
     } else if (name == "--shot") {
         std::size_t colon = value.find(':');
@@ -104,6 +105,9 @@ std::string apply(options& o, const std::string& name, const std::string& value)
         if (!parse_int(value, 1, static_cast<int>(max_memory_kb), kb))
             return bad + "is not a number of KB from 1 to " + std::to_string(max_memory_kb);
         o.machine.memory_bytes = static_cast<uint32_t>(kb) * 1024;
+    } else if (name == "--text") {
+        if (value.empty()) return name + ": the file name is empty";
+        o.text_path = value;
     } else if (name == "--dir") {
         if (value.empty()) return name + ": the directory name is empty";
         o.machine.directory = value;
@@ -145,7 +149,9 @@ std::vector<cli::option_spec> option_table() {
     for (const named_speed& speed : speeds()) speed_list += std::string("\n") + speed.name + ": " + speed.description;
     return {
         {"headless", 0, nullptr, "no window; virtual time runs as fast as the host allows"},
-        {"record", 0, "FILE.gif", "write every displayed picture at its time, lossless"},
+        {"record", 0, "FILE",
+         "record the pictures: FILE.gif every displayed picture\nat its time, lossless; FILE.mp4 (H.264) or "
+         "FILE.webm\n(VP9) a video to share, 1600x1200 at 35.04 pictures\na second"},
         {"shot", 0, "SECONDS:FILE.png",
          "save the picture shown at that virtual time as an\nindexed PNG (may be repeated)"},
         {"keys", 0, "SCRIPT",
@@ -155,6 +161,9 @@ std::vector<cli::option_spec> option_table() {
          "KEY: " +
              std::string(frontend::key_names_summary())},
         {"seconds", 0, "S", "power the machine off at virtual time S (status 3)"},
+        {"text", 0, "FILE",
+         "the credits' text: a plain text file, one line of the\ncredits per line (default: the text they were "
+         "built\nwith)"},
         {"cpu", 0, "8086|286|386", "the processor FLAGS behave as (default 386)"},
         {"video", 0, "vga|ega", "the video adapter (default vga)"},
         {"v86", 0, nullptr,
@@ -180,6 +189,13 @@ std::vector<cli::option_spec> option_table() {
 }
 
 }  // namespace
+
+record_format record_format_of(const std::string& path) {
+    if (ends_with(path, ".gif")) return record_format::gif;
+    if (ends_with(path, ".mp4")) return record_format::mp4;
+    if (ends_with(path, ".webm")) return record_format::webm;
+    return record_format::none;
+}
 
 parse_result parse_options(int argc, const char* const* argv, uint32_t heap_start) {
     parse_result result;
@@ -255,6 +271,18 @@ std::string usage_text() {
            "the font was built beside it, otherwise the font installed with the program\n"
            "(../share/credits from the program's directory). --dir DIR uses DIR.\n"
            "\n"
+           "The text: --text FILE scrolls the lines of FILE in place of the text the\n"
+           "credits were built with: one line of the credits per line, with LF or CR LF\n"
+           "line ends; printable ASCII only; at most 24 characters and 320 pixels a line\n"
+           "in that crystal.fnt; below 65,536 bytes as the program stores it (CR LF after\n"
+           "each line, a NUL at the end). A line that breaks a rule is named with its\n"
+           "number, and nothing runs (status 2).\n"
+           "\n"
+           "The video: --record FILE.mp4 or FILE.webm makes a frame every second vertical\n"
+           "sync (31469/898 frames a second, the pace of the credits), each pixel 5x6\n"
+           "video pixels, the colours as limited-range BT.709 yuv420p and tagged so. An\n"
+           "MP4 has its index in front and needs a file; a WebM can go to a pipe.\n"
+           "\n"
            "In the window: Esc or closing the window sends Esc (closing it again powers\n"
            "the machine off), other keys go to the machine, Alt+Enter toggles full\n"
            "screen, Alt+Pause pauses and resumes the machine, Ctrl+F5 saves the picture\n"
@@ -270,7 +298,8 @@ std::string usage_text() {
            "  0, 1    the DOS program's own\n"
            "  2       machine error: bad option, the window cannot open when --scale or\n"
            "          --fullscreen asks for it, a file cannot be written, --dir is no\n"
-           "          directory\n"
+           "          directory, the --text file cannot be read or breaks the rules of\n"
+           "          a text\n"
            "  3       --seconds (or closing the window twice) powered the machine off\n"
            "  128+N   signal N ended the run (130 for SIGINT, 143 for SIGTERM)\n";
 }

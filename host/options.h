@@ -10,9 +10,15 @@
 #include <vector>
 
 #include "frontend_shared/keys.h"
+#include "frontend_shared/run_options.h"
 #include "hw/pc/machine_types.h"
 
 namespace host {
+
+// --record's kinds of file, by the file name's extension: an exact GIF, or
+// a video to share.
+enum class record_format { none, gif, mp4, webm };
+record_format record_format_of(const std::string& path);
 
 // --shot SECONDS:FILE.png
 struct shot_request {
@@ -24,13 +30,15 @@ struct options {
     bool help = false;
     bool version = false;
     bool headless = false;
-    std::string record_path;                // --record; empty: no recording
-    std::vector<shot_request> shots;        // in command-line order
-    std::vector<frontend::key_event> keys;  // in time order
-    uint64_t seconds_ns = 0;                // --seconds; 0: until the program ends
-    pc::machine_options machine;            // --cpu --v86 --video --memory --dir --bus --speed
-    bool directory_given = false;           // --dir; otherwise the font decides (font_directory)
-    int scale = 0;                          // --scale: window of 320x240 times scale; 0: fit the screen
+    std::string record_path;                     // --record; empty: no recording
+    record_format record = record_format::none;  // its kind
+    std::string text_path;                       // --text; empty: the text the credits were built with
+    std::vector<shot_request> shots;             // in command-line order
+    std::vector<frontend::key_event> keys;       // in time order
+    uint64_t seconds_ns = 0;                     // --seconds; 0: until the program ends
+    pc::machine_options machine;                 // --cpu --v86 --video --memory --dir --bus --speed
+    bool directory_given = false;                // --dir; otherwise the font decides (font_directory)
+    int scale = 0;                               // --scale: window of 320x240 times scale; 0: fit the screen
     bool fullscreen = false;
     // --scale or --fullscreen ask for a window: then a window that cannot
     // open is an error instead of a reason to run headless.
@@ -74,7 +82,7 @@ parse_result parse_options(int argc, const char* const* argv, uint32_t heap_star
 std::string usage_text();
 
 // The file the credits program reads from its current directory.
-constexpr const char* font_file_name = "crystal.fnt";
+using frontend::font_file_name;
 
 // The directory that serves as the DOS current directory when --dir is not
 // given: the first of `candidates` that holds crystal.fnt, else the first.

@@ -10,9 +10,10 @@
 #include "frontend_shared/output_file.h"
 #include "frontend_shared/pacer.h"
 #include "frontend_shared/printable.h"
+#include "frontend_shared/program_text.h"
 #include "frontend_shared/seconds.h"
 #include "frontend_shared/session.h"
-#include "host/gif_recorder.h"
+#include "host/recorder.h"
 #include "host/shots.h"
 #include "host/stop_signals.h"
 #include "host/window.h"
@@ -67,16 +68,19 @@ bool is_directory(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The output, if any, that would be written over the font the program
-// reads, with a message that says so.
-std::string output_over_font(const options& o) {
+// The output, if any, that would be written over an input: the font the
+// program reads or the --text file, with a message that says so.
+std::string output_over_input(const options& o) {
     const std::string font = o.machine.directory + "/" + font_file_name;
     std::vector<std::string> outputs;
     if (!o.record_path.empty()) outputs.push_back("--record " + o.record_path);
     for (const shot_request& shot : o.shots) outputs.push_back("--shot " + shot.path);
     for (const std::string& output : outputs) {
-        if (frontend::same_file(output.substr(output.find(' ') + 1), font))
+        const std::string path = output.substr(output.find(' ') + 1);
+        if (frontend::same_file(path, font))
             return output + ": is the font the program reads (" + font + "); choose another file";
+        if (!o.text_path.empty() && frontend::same_file(path, o.text_path))
+            return output + ": is the text the credits show (--text " + o.text_path + "); choose another file";
     }
     return std::string();
 }
@@ -91,17 +95,26 @@ int run(const options& o) {
         report("--dir " + frontend::printable(o.machine.directory) + ": not a directory");
         return frontend::status_machine_error;
     }
-    const std::string over_font = output_over_font(o);
-    if (!over_font.empty()) {
-        report(over_font);
+    const std::string over_input = output_over_input(o);
+    if (!over_input.empty()) {
+        report(over_input);
         return frontend::status_machine_error;
     }
     catch_stop_signals();
 
     std::string error;
-    std::unique_ptr<gif_recorder> recorder;
+    if (o.text_path.empty()) {
+        frontend::use_program_text(frontend::built_in_text());
+    } else if (!frontend::use_text_file(
+                   {o.text_path, o.text_path, o.machine.directory, o.machine.directory + "/" + font_file_name},
+                   error)) {
+        report(error);
+        return frontend::status_machine_error;
+    }
+
+    std::unique_ptr<recorder> recorder;
     if (!o.record_path.empty()) {
-        recorder = std::make_unique<gif_recorder>();
+        recorder = make_recorder(o.record);
         if (!recorder->open(o.record_path, error)) {
             report(error);
             return frontend::status_machine_error;

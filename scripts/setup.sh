@@ -10,6 +10,7 @@ packages=(
     build-essential cmake pkg-config
     gcc-multilib g++-multilib               # the DOS program: g++ -m16, ld -m elf_i386
     libsdl2-dev libgif-dev libpng-dev       # the window, the GIF recorder, the PNG shots
+    libavcodec-dev libavformat-dev libavutil-dev  # the video recorder (with libx264 and libvpx)
     libfreetype-dev fonts-dejavu-core       # the font maker
     help2man                                # the manual pages, from each program's --help
 )
@@ -17,7 +18,7 @@ if [ "${1:-}" != run ]; then
     packages+=(
         libgtest-dev                        # the tests
         dosbox xvfb xauth xdotool           # the DOS agreement tests
-        ffmpeg                              # decoding DOSBox video captures
+        ffmpeg                              # decoding DOSBox video captures and recorded videos
         libunicorn-dev                      # the DOS program in a CPU emulator: its benchmark and access test
         man-db                              # the manual pages' test (man -l)
         emscripten chromium                 # the web page and its browser test

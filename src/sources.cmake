@@ -2,7 +2,10 @@
 # builds here, and the web build (web/CMakeLists.txt), which includes this
 # file. A DOS program takes the drawing loops that hw/dos has in assembly
 # (font/draw_char_row, bitmap/set_bitmap_rows, sinbobs/clear_bitmap_rows)
-# from there instead (cmake/dos.cmake).
+# from there instead (cmake/dos.cmake). The credits' text, credits/text.cpp,
+# is the DOS program's alone: on Linux and in the page the executable holds
+# it (frontend_shared/program_text.h), and the program is built from
+# SYSTEM_SOURCES_WITHOUT_TEXT.
 set(SYSTEM_SOURCES
     std/std.cpp std/stdx.cpp
     vga/vga.cpp vga/vgax.cpp
@@ -12,3 +15,5 @@ set(SYSTEM_SOURCES
     sinbobs/sinbobs.cpp sinbobs/sinbobsx.cpp sinbobs/clear_bitmap_rows.cpp
     credits/credits.cpp credits/creditsx.cpp credits/text.cpp credits/ball.cpp)
 list(TRANSFORM SYSTEM_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+set(SYSTEM_SOURCES_WITHOUT_TEXT ${SYSTEM_SOURCES})
+list(REMOVE_ITEM SYSTEM_SOURCES_WITHOUT_TEXT ${CMAKE_CURRENT_LIST_DIR}/credits/text.cpp)

@@ -6,7 +6,8 @@
 // the wall clock, emscripten_sleep (asyncify) returns to the browser, which
 // then shows the picture drawn, delivers messages and runs timers. The
 // page's worker calls:
-//   web_run(keys, seconds)   runs the program until it ends; async, gives
+//   web_run(keys, seconds, text, font)
+//                            runs the program until it ends; async, gives
 //                            the exit status (as the Linux program's); once
 //                            in an instance of the module: each start is a
 //                            new instance (page.html, web/program.cpp)
@@ -29,6 +30,7 @@
 #include "frontend_shared/keyboard.h"
 #include "frontend_shared/keys.h"
 #include "frontend_shared/pacer.h"
+#include "frontend_shared/program_text.h"
 #include "frontend_shared/seconds.h"
 #include "frontend_shared/session.h"
 #include "hw/pc/machine.h"
@@ -43,6 +45,8 @@ namespace {
 
 // The DOS current directory; the page writes crystal.fnt there.
 constexpr const char* dos_directory = "/dos";
+// Where the page writes a dropped text, under its own name.
+constexpr const char* text_directory = "/text/";
 
 // Without a sleep for this long the machine yields anyway, so that a page
 // that falls behind the clock still draws and takes keys.
@@ -138,14 +142,20 @@ void say(const std::string& text) { page_console(text.data(), text.size()); }
 extern "C" {
 
 // `keys` is a key script and `seconds` a power-off time, both as the Linux
-// program's --keys and --seconds take them ("" for none).
-EMSCRIPTEN_KEEPALIVE int web_run(const char* keys, const char* seconds) {
+// program's --keys and --seconds take them ("" for none); `text` names the
+// dropped text in text_directory ("" for the built-in one), checked as
+// --text checks a file, against the font the page calls `font`.
+EMSCRIPTEN_KEEPALIVE int web_run(const char* keys, const char* seconds, const char* text, const char* font) {
     pc::machine_options options = frontend::dosbox_machine(CREDITS_HEAP_START);
     options.directory = dos_directory;
     std::vector<frontend::key_event> key_events;
     std::string fault;
     if (*keys) fault = frontend::read_key_script("keys", keys, key_events);
     if (fault.empty() && *seconds) fault = frontend::read_power_off("seconds", seconds, options.power_off_ns);
+    if (fault.empty() && *text) {
+        const frontend::text_file file{text_directory + std::string(text), text, dos_directory, font};
+        if (!frontend::use_text_file(file, fault) && fault.empty()) fault = "the text cannot be used";
+    }
     if (!fault.empty()) {
         say(fault + "\n");
         return frontend::status_machine_error;

@@ -35,99 +35,106 @@ TEST_P(good_lines, give_the_options) {
 
 INSTANTIATE_TEST_SUITE_P(
     options, good_lines,
-    testing::Values(
-        good_case{{},
-                  [](const host::options& o) {
-                      EXPECT_FALSE(o.headless);
-                      EXPECT_FALSE(o.help);
-                      EXPECT_TRUE(o.record_path.empty());
-                      EXPECT_TRUE(o.shots.empty());
-                      EXPECT_TRUE(o.keys.empty());
-                      EXPECT_EQ(o.seconds_ns, 0u);
-                      EXPECT_EQ(o.machine.power_off_ns, 0u);
-                      EXPECT_EQ(o.machine.cpu, pc::cpu_model::i386);
-                      EXPECT_EQ(o.machine.video, pc::video_adapter::vga);
-                      EXPECT_EQ(o.machine.memory_bytes, frontend::dosbox_memory_bytes);
-                      EXPECT_EQ(o.machine.heap_start, heap_start);
-                      EXPECT_FALSE(o.machine.virtual_8086);
-                      EXPECT_EQ(o.machine.directory, ".");
-                      EXPECT_FALSE(o.directory_given);
-                      EXPECT_EQ(o.machine.bus.port_ns, 1000u);
-                      EXPECT_EQ(o.machine.bus.video_write_ns, 500u);
-                      EXPECT_EQ(o.machine.bus.video_read_ns, 1000u);
-                      EXPECT_EQ(o.scale, 0);
-                      EXPECT_FALSE(o.fullscreen);
-                      EXPECT_FALSE(o.window_requested);
-                  }},
-        good_case{{"--headless", "--seconds", "12.5", "--record", "out.GIF"},
-                  [](const host::options& o) {
-                      EXPECT_TRUE(o.headless);
-                      EXPECT_EQ(o.seconds_ns, 12500000000u);
-                      EXPECT_EQ(o.machine.power_off_ns, 12500000000u);
-                      EXPECT_EQ(o.record_path, "out.GIF");
-                  }},
-        good_case{{"--shot", "1:a.png", "--shot=0.25:dir:x/b.png", "--seconds=2"},
-                  [](const host::options& o) {
-                      ASSERT_EQ(o.shots.size(), 2u);
-                      EXPECT_EQ(o.shots[0].time_ns, 1000000000u);
-                      EXPECT_EQ(o.shots[0].path, "a.png");
-                      EXPECT_EQ(o.shots[1].time_ns, 250000000u);
-                      EXPECT_EQ(o.shots[1].path, "dir:x/b.png");
-                  }},
-        good_case{{"--keys", "esc@2.5"},
-                  [](const host::options& o) {
-                      ASSERT_EQ(o.keys.size(), 2u);
-                      EXPECT_EQ(o.keys[0].scan_code, 0x01);
-                      EXPECT_EQ(o.keys[1].time_ns, 2550000000u);
-                  }},
-        good_case{{"--cpu", "8086", "--video=ega", "--memory", "16", "--dir", "/tmp", "--bus", "isa8"},
-                  [](const host::options& o) {
-                      EXPECT_EQ(o.machine.cpu, pc::cpu_model::i8086);
-                      EXPECT_EQ(o.machine.video, pc::video_adapter::ega);
-                      EXPECT_EQ(o.machine.memory_bytes, 16u * 1024);
-                      EXPECT_EQ(o.machine.directory, "/tmp");
-                      EXPECT_TRUE(o.directory_given);
-                      EXPECT_EQ(o.machine.bus.port_ns, 1500u);
-                  }},
-        good_case{{"--cpu=286", "--memory=640", "--bus=fast"},
-                  [](const host::options& o) {
-                      EXPECT_EQ(o.machine.cpu, pc::cpu_model::i286);
-                      EXPECT_EQ(o.machine.memory_bytes, 640u * 1024);
-                      EXPECT_EQ(o.machine.bus.video_write_ns, 100u);
-                  }},
-        good_case{{"--v86", "--cpu", "386"},
-                  [](const host::options& o) {
-                      EXPECT_TRUE(o.machine.virtual_8086);
-                      EXPECT_EQ(o.machine.memory_bytes, frontend::dosbox_memory_bytes);
-                  }},
-        good_case{{"--speed", "386sx16"},
-                  [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 325u); }},
-        good_case{{"--speed=cycles:1500"},
-                  [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 667u); }},
-        good_case{{"--bus", "isa8"}, [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 0u); }},
-        good_case{{"--scale", "1"},
-                  [](const host::options& o) {
-                      EXPECT_EQ(o.scale, 1);
-                      EXPECT_TRUE(o.window_requested);
-                  }},
-        good_case{{"--fullscreen", "--scale=10"},
-                  [](const host::options& o) {
-                      EXPECT_TRUE(o.fullscreen);
-                      EXPECT_EQ(o.scale, 10);
-                      EXPECT_TRUE(o.window_requested);
-                  }},
-        good_case{{"-h"}, [](const host::options& o) { EXPECT_TRUE(o.help); }},
-        good_case{{"--help", "--headless"}, [](const host::options& o) { EXPECT_TRUE(o.help); }},
-        good_case{{"--version"}, [](const host::options& o) { EXPECT_TRUE(o.version); }},
-        // Unique prefixes of long names, options after "--" are words.
-        good_case{{"--head", "--sec=4", "--rec", "a.gif"},
-                  [](const host::options& o) {
-                      EXPECT_TRUE(o.headless);
-                      EXPECT_EQ(o.seconds_ns, 4000000000u);
-                      EXPECT_EQ(o.record_path, "a.gif");
-                  }},
-        // A value that starts with "--" is given with '='.
-        good_case{{"--dir=--odd"}, [](const host::options& o) { EXPECT_EQ(o.machine.directory, "--odd"); }}));
+    testing::Values(good_case{{},
+                              [](const host::options& o) {
+                                  EXPECT_FALSE(o.headless);
+                                  EXPECT_FALSE(o.help);
+                                  EXPECT_TRUE(o.record_path.empty());
+                                  EXPECT_TRUE(o.shots.empty());
+                                  EXPECT_TRUE(o.keys.empty());
+                                  EXPECT_EQ(o.seconds_ns, 0u);
+                                  EXPECT_EQ(o.machine.power_off_ns, 0u);
+                                  EXPECT_EQ(o.machine.cpu, pc::cpu_model::i386);
+                                  EXPECT_EQ(o.machine.video, pc::video_adapter::vga);
+                                  EXPECT_EQ(o.machine.memory_bytes, frontend::dosbox_memory_bytes);
+                                  EXPECT_EQ(o.machine.heap_start, heap_start);
+                                  EXPECT_FALSE(o.machine.virtual_8086);
+                                  EXPECT_EQ(o.machine.directory, ".");
+                                  EXPECT_FALSE(o.directory_given);
+                                  EXPECT_EQ(o.machine.bus.port_ns, 1000u);
+                                  EXPECT_EQ(o.machine.bus.video_write_ns, 500u);
+                                  EXPECT_EQ(o.machine.bus.video_read_ns, 1000u);
+                                  EXPECT_EQ(o.scale, 0);
+                                  EXPECT_FALSE(o.fullscreen);
+                                  EXPECT_FALSE(o.window_requested);
+                              }},
+                    good_case{{"--headless", "--seconds", "12.5", "--record", "out.GIF"},
+                              [](const host::options& o) {
+                                  EXPECT_TRUE(o.headless);
+                                  EXPECT_EQ(o.seconds_ns, 12500000000u);
+                                  EXPECT_EQ(o.machine.power_off_ns, 12500000000u);
+                                  EXPECT_EQ(o.record_path, "out.GIF");
+                                  EXPECT_EQ(o.record, host::record_format::gif);
+                              }},
+                    good_case{{"--record", "clip.MP4"},
+                              [](const host::options& o) { EXPECT_EQ(o.record, host::record_format::mp4); }},
+                    good_case{{"--record", "dir.gif/clip.webm"},
+                              [](const host::options& o) { EXPECT_EQ(o.record, host::record_format::webm); }},
+                    good_case{{"--shot", "1:a.png", "--shot=0.25:dir:x/b.png", "--seconds=2"},
+                              [](const host::options& o) {
+                                  ASSERT_EQ(o.shots.size(), 2u);
+                                  EXPECT_EQ(o.shots[0].time_ns, 1000000000u);
+                                  EXPECT_EQ(o.shots[0].path, "a.png");
+                                  EXPECT_EQ(o.shots[1].time_ns, 250000000u);
+                                  EXPECT_EQ(o.shots[1].path, "dir:x/b.png");
+                              }},
+                    good_case{{"--keys", "esc@2.5"},
+                              [](const host::options& o) {
+                                  ASSERT_EQ(o.keys.size(), 2u);
+                                  EXPECT_EQ(o.keys[0].scan_code, 0x01);
+                                  EXPECT_EQ(o.keys[1].time_ns, 2550000000u);
+                              }},
+                    good_case{{"--cpu", "8086", "--video=ega", "--memory", "16", "--dir", "/tmp", "--bus", "isa8"},
+                              [](const host::options& o) {
+                                  EXPECT_EQ(o.machine.cpu, pc::cpu_model::i8086);
+                                  EXPECT_EQ(o.machine.video, pc::video_adapter::ega);
+                                  EXPECT_EQ(o.machine.memory_bytes, 16u * 1024);
+                                  EXPECT_EQ(o.machine.directory, "/tmp");
+                                  EXPECT_TRUE(o.directory_given);
+                                  EXPECT_EQ(o.machine.bus.port_ns, 1500u);
+                              }},
+                    good_case{{"--cpu=286", "--memory=640", "--bus=fast"},
+                              [](const host::options& o) {
+                                  EXPECT_EQ(o.machine.cpu, pc::cpu_model::i286);
+                                  EXPECT_EQ(o.machine.memory_bytes, 640u * 1024);
+                                  EXPECT_EQ(o.machine.bus.video_write_ns, 100u);
+                              }},
+                    good_case{{"--v86", "--cpu", "386"},
+                              [](const host::options& o) {
+                                  EXPECT_TRUE(o.machine.virtual_8086);
+                                  EXPECT_EQ(o.machine.memory_bytes, frontend::dosbox_memory_bytes);
+                              }},
+                    good_case{{"--speed", "386sx16"},
+                              [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 325u); }},
+                    good_case{{"--speed=cycles:1500"},
+                              [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 667u); }},
+                    good_case{{"--bus", "isa8"},
+                              [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 0u); }},
+                    good_case{{"--scale", "1"},
+                              [](const host::options& o) {
+                                  EXPECT_EQ(o.scale, 1);
+                                  EXPECT_TRUE(o.window_requested);
+                              }},
+                    good_case{{"--fullscreen", "--scale=10"},
+                              [](const host::options& o) {
+                                  EXPECT_TRUE(o.fullscreen);
+                                  EXPECT_EQ(o.scale, 10);
+                                  EXPECT_TRUE(o.window_requested);
+                              }},
+                    good_case{{"-h"}, [](const host::options& o) { EXPECT_TRUE(o.help); }},
+                    good_case{{"--help", "--headless"}, [](const host::options& o) { EXPECT_TRUE(o.help); }},
+                    good_case{{"--version"}, [](const host::options& o) { EXPECT_TRUE(o.version); }},
+                    // Unique prefixes of long names, options after "--" are words.
+                    good_case{{"--head", "--sec=4", "--rec", "a.gif"},
+                              [](const host::options& o) {
+                                  EXPECT_TRUE(o.headless);
+                                  EXPECT_EQ(o.seconds_ns, 4000000000u);
+                                  EXPECT_EQ(o.record_path, "a.gif");
+                              }},
+                    // A value that starts with "--" is given with '='.
+                    good_case{{"--dir=--odd"}, [](const host::options& o) { EXPECT_EQ(o.machine.directory, "--odd"); }},
+                    good_case{{"--text", "my credits.txt"},
+                              [](const host::options& o) { EXPECT_EQ(o.text_path, "my credits.txt"); }}));
 
 struct bad_case {
     std::vector<const char*> words;
@@ -160,8 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
         bad_case{{"--seconds", "0"}, "--seconds: '0' is not above 0"},
         bad_case{{"--seconds", "1", "--seconds", "2"}, "option '--seconds' is given twice"},
         bad_case{{"--dir", "a", "--di=b"}, "option '--dir' is given twice"},
-        bad_case{{"--record", "out.avi"}, "--record: 'out.avi' is not a FILE.gif"},
-        bad_case{{"--record", ".gif"}, "--record: '.gif' is not a FILE.gif"},
+        bad_case{{"--record", "out.avi"}, "--record: 'out.avi' is not a FILE.gif, FILE.mp4 or FILE.webm"},
+        bad_case{{"--record", ".gif"}, "--record: '.gif' is not a FILE.gif, FILE.mp4 or FILE.webm"},
+        bad_case{{"--record", "mp4"}, "--record: 'mp4' is not a FILE.gif, FILE.mp4 or FILE.webm"},
         bad_case{{"--shot", "a.png"}, "--shot: 'a.png' is not SECONDS:FILE.png"},
         bad_case{{"--shot", "x:a.png"}, "--shot: 'x:a.png' does not start with a time in seconds"},
         bad_case{{"--shot", "1:a.gif"}, "--shot: '1:a.gif' does not end with a FILE.png"},
@@ -175,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         bad_case{{"--v86=yes"}, "option '--v86' doesn't allow an argument"},
         bad_case{{"--v86", "--cpu", "286"}, "--v86 needs --cpu 386: virtual-8086 mode came with the 80386"},
         bad_case{{"--dir="}, "--dir: the directory name is empty"},
+        bad_case{{"--text="}, "--text: the file name is empty"},
         bad_case{{"--bus", "pci"}, "--bus: 'pci' is not isa16, isa8 or fast"},
         bad_case{{"--speed", "286"},
                  "--speed: '286' is not host, 486dx33, 386dx25, 386sx20, 386sx16 or cycles:N (N from 100 to 1000000)"},
@@ -189,10 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(usage, names_every_option_and_the_exit_statuses) {
     std::string text = host::usage_text();
     for (const char* word :
-         {"--headless",  "--record",     "--shot",      "--keys",      "--seconds", "--cpu",   "--v86",
-          "--video",     "--memory",     "--dir",       "--bus",       "--speed",   "386sx16", "cycles:N",
-          "--scale",     "--fullscreen", "--help",      "--version",   "isa16",     "isa8",    "fast",
-          "1 to 640 KB", "648928",       "Exit status", "crystal.fnt", "Alt+Pause"}) {
+         {"--headless",  "--record",  "--shot", "--keys",   "--seconds", "--cpu",       "--v86",   "--video",
+          "--memory",    "--dir",     "--bus",  "--speed",  "386sx16",   "cycles:N",    "--scale", "--fullscreen",
+          "--help",      "--version", "isa16",  "isa8",     "fast",      "1 to 640 KB", "648928",  "Exit status",
+          "crystal.fnt", "Alt+Pause", "--text", "FILE.mp4", "FILE.webm"}) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
     }
     EXPECT_EQ(text.compare(0, 15, "Usage: credits "), 0);

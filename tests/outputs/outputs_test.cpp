@@ -1,7 +1,7 @@
 // The files the Linux programs write, as their users meet them: a write
 // that fails, a signal or a window that cannot open leaves an earlier file
 // as it was and no temporary file beside it; an interrupted recording holds
-// every picture up to the signal; a write that fails ends the run at once;
+// every picture up to the signal, and an interrupted video plays; a write that fails ends the run at once;
 // an output that names an input is refused; makefont ends every failure in
 // one line; names reach the terminal printable.
 #include <fcntl.h>
@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -159,6 +160,8 @@ TEST_F(outputs, every_kind_of_file_keeps_an_earlier_one_when_its_write_fails) {
         int status;  // when the write fails; without the limit it succeeds
     } cases[] = {
         {"recording.gif", test_credits + " --headless --seconds 0.5 --record " + output("recording.gif"), 2},
+        {"recording.mp4", test_credits + " --headless --seconds 0.5 --record " + output("recording.mp4"), 2},
+        {"recording.webm", test_credits + " --headless --seconds 0.5 --record " + output("recording.webm"), 2},
         {"shot.png", test_credits + " --headless --seconds 0.5 --shot 0.2:" + output("shot.png"), 2},
         {"made.fnt", makefont + " " + input("font.ttf") + " " + output("made.fnt"), 1},
         {"packed.fnt", fonttool + " pack " + input("sheet.png") + " " + output("packed.fnt"), 1},
@@ -240,6 +243,33 @@ TEST_F(outputs, a_signal_ends_a_recording_that_holds_every_picture_up_to_it) {
     }
 }
 
+TEST_F(outputs, a_signal_ends_a_video_that_plays_up_to_it) {
+    // The signal comes once the video's temporary file holds frames.
+    auto recording = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(out.path())) {
+            std::error_code unknown;
+            if (entry.path().filename() != "run.mp4" && entry.file_size(unknown) > 100000 && !unknown) return true;
+        }
+        return false;
+    };
+    outcome stopped = run("exec " + machine + " --headless --record " + output("run.mp4"), SIGINT, recording);
+    EXPECT_EQ(stopped.status, 128 + SIGINT) << stopped.errors;
+    EXPECT_TRUE(one_line(stopped.errors)) << stopped.errors;
+    EXPECT_TRUE(contains(stopped.errors, out.file("run.mp4") + " holds the recording up to then")) << stopped.errors;
+    EXPECT_EQ(out.names(), std::set<std::string>{"run.mp4"});
+
+    // Every frame up to the time the message gives (to the ms), a frame
+    // every 898/31469 s from the first vertical sync at 412/31469 s.
+    const std::string at = "stopped by SIGINT at ";
+    ASSERT_EQ(stopped.errors.rfind("credits: " + at, 0), 0u) << stopped.errors;
+    const double seconds = std::stod(stopped.errors.substr(std::strlen("credits: ") + at.size()));
+    const double frames = std::floor((seconds - 412.0 / 31469) / (898.0 / 31469)) + 1;
+    const test::video_stream stream = test::probe_video(out.file("run.mp4"));
+    EXPECT_NEAR(static_cast<double>(stream.pts.size()), frames, 1);
+    EXPECT_EQ(test::decode_video(out.file("run.mp4"), 1600, 1200, [](const std::vector<uint8_t>&) {}),
+              stream.pts.size());
+}
+
 TEST_F(outputs, a_window_that_cannot_open_keeps_the_earlier_recording) {
     out.write_text("run.gif", earlier);
     outcome refused = run("exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " + test_credits +
@@ -301,8 +331,11 @@ TEST_F(outputs, an_output_that_names_an_input_is_refused_before_anything_is_writ
     std::filesystem::copy_file(in.file("font.fnt"), in.file("machine/crystal.fnt"));
     std::filesystem::create_symlink("crystal.fnt", in.file("machine/run.gif"));
     std::filesystem::create_symlink("crystal.fnt", in.file("machine/shot.png"));
+    in.write_text("credits.txt", "MY CREDITS\n");
+    std::filesystem::create_symlink("credits.txt", in.file("credits.gif"));
     const std::string same = "is the same file as the input";
     const std::string font = "is the font the program reads";
+    const std::string text = "is the text the credits show";
     const std::string on_machine = credits + " --headless --seconds 1 --dir " + input("machine");
     struct {
         std::string command;
@@ -318,8 +351,10 @@ TEST_F(outputs, an_output_that_names_an_input_is_refused_before_anything_is_writ
         {makefont + " " + input("font.ttf") + " " + input("hard.fnt"), 1, same},
         {on_machine + " --record " + input("machine/run.gif"), 2, font},
         {on_machine + " --shot 0.5:" + input("machine/shot.png"), 2, font},
+        {on_machine + " --text " + input("credits.txt") + " --record " + input("credits.gif"), 2, text},
     };
-    const std::vector<std::string> files = {"font.fnt", "font.ttf", "font.bdf", "sheet.png", "machine/crystal.fnt"};
+    const std::vector<std::string> files = {"font.fnt",   "font.ttf", "font.bdf", "sheet.png", "machine/crystal.fnt",
+                                            "credits.txt"};
     std::vector<std::vector<uint8_t>> before;
     for (const std::string& file : files) before.push_back(in.read(file));
     const std::set<std::string> names = in.names();

@@ -1,16 +1,20 @@
-// The credits with texts of the tests' own (test_text.h) on the headless
+// The credits with texts of the tests' own, put in place as the front ends
+// put a run's text (frontend_shared/program_text.h), on the headless
 // emulated PC, checked picture by picture against the model
 // (credits_model.h): a whole ring cycle, the end of the text, a one-line
-// text and a font one pixel high.
+// text, a font one pixel high, and a text file as people write it.
 #include "credits_model.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "test_text.h"
+#include "frontend_shared/program_text.h"
 
 namespace {
+
+// Lines ending in CR LF, as the program stores them.
+void use_text(const std::string& text) { frontend::use_program_text(std::string_view(text.c_str(), text.size() + 1)); }
 
 TEST_F(credits_test, a_whole_ring_cycle_and_the_page_0_wrap_follow_the_model) {
     std::string lines;
@@ -69,4 +73,20 @@ TEST_F(credits_test, a_font_of_height_1_fetches_a_line_every_frame) {
         }
     }
 }
+
+TEST_F(credits_test, a_text_file_as_people_write_it_scrolls_its_lines) {
+    // LF and CR LF line ends, an empty line, spaces that count in the width,
+    // and a last line without a line end.
+    write_file("mine.txt", "FIRST LINE\n\r\n  PADDED +  \r\nWIDE MMMMMMMMMM\nLAST");
+    std::string error;
+    ASSERT_TRUE(frontend::use_text_file({directory + "/mine.txt", "mine.txt", directory, "crystal.fnt"}, error))
+        << error;
+    build_tape({"FIRST LINE", "", "  PADDED +  ", "WIDE MMMMMMMMMM", "LAST"});
+    EXPECT_EQ(run_and_watch(), 0);
+    size_t last = 4 * font_height;  // the frame that fetches the last line
+    drop_final_blank();
+    ASSERT_EQ(frames.size(), last);
+    for (size_t f = 1; f < last; ++f) expect_frame_matches_tape(f);
+}
+
 }  // namespace

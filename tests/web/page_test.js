@@ -5,7 +5,10 @@
 //  - Esc from the browser's keyboard ends the program with status 0, which
 //    the page shows, and the page starts the credits again;
 //  - a dropped damaged font ends the program with the same message the
-//    Linux program prints for that file.
+//    Linux program prints for that file;
+//  - a dropped text runs the credits with it, the canvas as `credits --text`
+//    shows it, also with a dropped font; a dropped faulty text shows the
+//    Linux program's message.
 // usage: node page_test.js INDEX_HTML CREDITS CRYSTAL_FNT
 'use strict';
 const {spawnSync} = require('child_process');
@@ -149,6 +152,16 @@ async function escapeEnds(browser) {
     await page.close();
 }
 
+// Drops the bytes on the page as a file called `name`.
+async function drop(page, bytes, name) {
+    await page.evaluate(`(() => {
+        const bytes = Uint8Array.from(atob('${Buffer.from(bytes).toString('base64')}'), (c) => c.charCodeAt(0));
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([bytes], '${name}'));
+        document.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+    })()`);
+}
+
 // A damaged font dropped on the page gives the Linux program's message.
 async function damagedFont(browser) {
     const damaged = fs.readFileSync(crystalFont).subarray(0, 300);
@@ -160,17 +173,57 @@ async function damagedFont(browser) {
 
     const page = await browser.open(pageUrl(''));
     await page.waitFor(drawn, 30);
-    await page.evaluate(`(() => {
-        const bytes = Uint8Array.from(atob('${damaged.toString('base64')}'), (c) => c.charCodeAt(0));
-        const transfer = new DataTransfer();
-        transfer.items.add(new File([bytes], 'broken.fnt'));
-        document.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
-    })()`);
+    await drop(page, damaged, 'broken.fnt');
     if (check(await page.waitFor(`${ended} && document.body.dataset.font === 'broken.fnt'`, 20),
               'the dropped font ends the credits')) {
         check(await page.evaluate('document.body.dataset.status') === '1', 'with status 1');
         const output = await page.evaluate(shown('output'));
         check(output === linux.stdout, `the page shows the program's message: ${JSON.stringify(output.split('\n')[0])}`);
+    }
+    await page.close();
+}
+
+// A dropped text runs the credits with it until they power off, the canvas
+// as the Linux program shows it with --text; so again with a dropped font
+// as well (the same font under another name); a faulty text dropped then
+// gives the Linux program's message.
+async function droppedText(browser) {
+    const seconds = '2.5';
+    const lines = ['MY OWN CREDITS', '', '', '- SOMEONE -', '', 'AND', '', '- SOMEONE ELSE -', '', '', 'THE END'];
+    const text = lines.join('\n') + '\n' + '\n'.repeat(10);
+    const textFile = path.join(work, 'mine.txt');
+    fs.writeFileSync(textFile, text);
+    const shot = path.join(work, 'text-shot.png');
+    const linux = spawnSync(credits, ['--headless', '--dir', path.dirname(crystalFont), '--text', textFile,
+                                      '--seconds', seconds, '--shot', `${seconds}:${shot}`],
+                            {stdio: ['ignore', 'ignore', 'inherit']});
+    if (!check(linux.status === 3, `the Linux program's shot of the text at ${seconds} s`)) return;
+    const expected = readIndexedPng(shot);
+
+    const page = await browser.open(pageUrl(`?seconds=${seconds}`));
+    await page.waitFor("document.body.dataset.state !== 'loading'", 30);
+    await drop(page, text, 'mine.txt');
+    if (check(await page.waitFor(`${ended} && document.body.dataset.text === 'mine.txt'`, 60),
+              'the dropped text runs until the machine powers off'))
+        checkCanvas(await canvasPixels(page), expected, `the canvas at ${seconds} s equals --text --shot ${seconds}`);
+
+    await drop(page, fs.readFileSync(crystalFont), 'same.fnt');
+    if (check(await page.waitFor(`${ended} && document.body.dataset.font === 'same.fnt'`, 60),
+              'a dropped font runs the credits again'))
+        checkCanvas(await canvasPixels(page), expected, 'with the dropped text still in force');
+
+    const faulty = 'FINE\nTHIS LINE IS TOO LONG TO FIT\n';
+    fs.writeFileSync(path.join(work, 'faulty.txt'), faulty);
+    const refused = spawnSync(credits, ['--headless', '--dir', path.dirname(crystalFont), '--text', 'faulty.txt'],
+                              {cwd: work, encoding: 'latin1'});
+    check(refused.status === 2, `the Linux program refuses the faulty text (status ${refused.status})`);
+    await drop(page, faulty, 'faulty.txt');
+    if (check(await page.waitFor(`${ended} && document.body.dataset.text === 'faulty.txt'`, 20),
+              'the dropped faulty text ends the run')) {
+        check(await page.evaluate('document.body.dataset.status') === '2', 'with status 2');
+        const output = await page.evaluate(shown('output'));
+        check(output === refused.stderr.replace(/^credits: /, ''),
+              `the page shows the Linux program's message: ${JSON.stringify(output.trim())}`);
     }
     await page.close();
 }
@@ -184,6 +237,7 @@ async function damagedFont(browser) {
         await pictureAt(browser, '4.3');
         await escapeEnds(browser);
         await damagedFont(browser);
+        await droppedText(browser);
     } finally {
         await browser.close();
         fs.rmSync(work, {recursive: true, force: true});

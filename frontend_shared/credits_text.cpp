@@ -1,0 +1,99 @@
+// The credits' text file and the stored text. See credits_text.h.
+#include "frontend_shared/credits_text.h"
+
+#include <cstdio>
+
+#include "frontend_shared/printable.h"
+
+namespace frontend {
+namespace {
+
+constexpr char CR = '\r';
+constexpr char LF = '\n';
+constexpr unsigned char first_printable = 0x20;
+constexpr unsigned char last_printable = 0x7E;
+
+credits_text failed(text_fault::kind what, std::size_t line, std::size_t column, std::size_t value) {
+    credits_text text;
+    text.fault = {what, line, column, value};
+    return text;
+}
+
+// 65536 as "65,536".
+std::string grouped(std::size_t number) {
+    std::string digits = std::to_string(number);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
+// A byte that no line may hold, as "09h, a tab".
+std::string unprintable(std::size_t byte) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02zXh", byte);
+    if (byte == '\t') return std::string(hex) + ", a tab";
+    if (byte == static_cast<unsigned char>(CR)) return std::string(hex) + ", a CR that no LF follows";
+    if (byte > 0x7F) return std::string(hex) + ", not ASCII";
+    return std::string(hex) + ", a control character";
+}
+
+}  // namespace
+
+credits_text read_credits_text(std::string_view file, const glyph_widths* widths) {
+    using kind = text_fault::kind;
+    if (file.empty()) return failed(kind::empty, 1, 0, 0);
+    std::string stored;
+    std::size_t line = 0;
+    std::size_t pos = 0;
+    while (pos < file.size()) {
+        ++line;
+        const std::size_t start = pos;
+        std::size_t pixels = 0;
+        for (; pos < file.size() && file[pos] != LF; ++pos) {
+            if (file[pos] == CR && pos + 1 < file.size() && file[pos + 1] == LF) break;
+            const auto c = static_cast<unsigned char>(file[pos]);
+            if (c < first_printable || c > last_printable) return failed(kind::character, line, pos - start + 1, c);
+            if (widths) pixels += (*widths)[c - first_printable];
+        }
+        const std::size_t characters = pos - start;
+        if (characters > text_line_characters) return failed(kind::too_many_characters, line, 0, characters);
+        if (pixels > text_line_pixels) return failed(kind::too_wide, line, 0, pixels);
+        stored.append(file.substr(start, characters));
+        stored += "\r\n";
+        if (stored.size() + 1 >= text_stored_limit) return failed(kind::too_long, line, 0, stored.size() + 1);
+        if (pos < file.size() && file[pos] == CR) ++pos;
+        if (pos < file.size()) ++pos;  // the LF
+    }
+    stored += '\0';
+    credits_text text;
+    text.stored = std::move(stored);
+    return text;
+}
+
+std::string text_fault_message(const std::string& file, const text_fault& fault, const std::string& font) {
+    using kind = text_fault::kind;
+    std::string what;
+    switch (fault.what) {
+    case kind::none: what = "no fault"; break;
+    case kind::empty: what = "the file is empty; the credits need at least one line"; break;
+    case kind::character:
+        what = "character " + std::to_string(fault.column) + " is " + unprintable(fault.value) +
+               "; a line holds only the printable ASCII characters 20h to 7Eh";
+        break;
+    case kind::too_many_characters:
+        what = "the line has " + std::to_string(fault.value) + " characters; at most " +
+               std::to_string(text_line_characters) + " fit";
+        break;
+    case kind::too_wide:
+        what = "the line is " + std::to_string(fault.value) + " pixels wide in " + printable(font) + "; at most " +
+               std::to_string(text_line_pixels) + " fit on the screen";
+        break;
+    case kind::too_long:
+        what = "the text reaches " + grouped(fault.value) +
+               " bytes here, stored with CR LF after each line and a NUL at the end; it must stay below " +
+               grouped(text_stored_limit);
+        break;
+    }
+    return printable(file) + ":" + std::to_string(fault.line) + ": " + what;
+}
+
+}  // namespace frontend

@@ -1,0 +1,121 @@
+// The credits' text on Linux and in the web page. See program_text.h.
+#include "frontend_shared/program_text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "credits/credits.h"
+#include "font/font_codec.h"
+#include "frontend_shared/credits_text.h"
+#include "frontend_shared/run_options.h"
+#include "hw/pc/dos_files.h"
+
+namespace {
+
+// credits_text.inc: the text the build was given, made by make_credits_text.
+const char szBuilt_In_Text[] =
+#include "credits_text.inc"
+    ;
+
+}  // namespace
+
+// The program reads it as its constant text; only use_program_text writes it.
+char szProgram_Text[frontend::text_stored_limit] =
+#include "credits_text.inc"
+    ;
+extern const char lpszText[sizeof szProgram_Text] __attribute__((alias("szProgram_Text")));
+
+namespace frontend {
+namespace {
+
+// More than any text file can be: every byte of a file is at least one byte
+// of the stored text, which stays below text_stored_limit.
+constexpr std::size_t longest_text_file = 16 * text_stored_limit;
+
+// The whole file, if it is a regular file (a FIFO or a device given as the
+// text is refused at once instead of waiting or reading without end) of at
+// most longest_text_file bytes.
+bool read_text_file(const std::string& path, const std::string& name, std::string& bytes, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = name + ": cannot be opened: " + std::strerror(errno);
+        return false;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        error = name + ": cannot be opened: it is not a regular file";
+        return false;
+    }
+    bytes.clear();
+    char block[65536];
+    ssize_t count;
+    while ((count = ::read(fd, block, sizeof block)) > 0 && bytes.size() <= longest_text_file)
+        bytes.append(block, static_cast<std::size_t>(count));
+    const int read_errno = errno;
+    ::close(fd);
+    if (count < 0) {
+        error = name + ": cannot be read: " + std::strerror(read_errno);
+        return false;
+    }
+    if (bytes.size() > longest_text_file) {
+        error = name + ": cannot be a credits text: it has more than " + std::to_string(longest_text_file) +
+                " bytes, and a text stays below " + std::to_string(text_stored_limit);
+        return false;
+    }
+    return true;
+}
+
+// The glyph widths of crystal.fnt in `dos_directory`, opened and read as the
+// program does, when the font format's codec decodes the whole font.
+bool read_font_widths(const std::string& dos_directory, glyph_widths& widths) {
+    pc::dos_files files(dos_directory);
+    const hw::dos_result opened = files.open(font_file_name, 0);
+    if (opened.carry) return false;
+    const uint16_t handle = opened.ax;
+    BYTE header[FONT_HEADER_SIZE];
+    hw::dos_result got = files.read(handle, header, sizeof header);
+    if (got.carry || got.ax != sizeof header || header[0] == 0) return false;
+    font_unpacker glyphs(header[0], header + 1, nullptr);
+    BYTE block[32768];
+    while (!glyphs.complete() && !glyphs.overrun()) {
+        got = files.read(handle, block, sizeof block);
+        if (got.carry || got.ax == 0) break;
+        for (DWORD used = 0; used < got.ax && !glyphs.complete() && !glyphs.overrun();)
+            used += glyphs.unpack(block + used, got.ax - used);
+    }
+    if (!glyphs.complete()) return false;
+    std::memcpy(widths.data(), header + 1, widths.size());
+    return true;
+}
+
+}  // namespace
+
+std::string_view built_in_text() { return std::string_view(szBuilt_In_Text, sizeof szBuilt_In_Text); }
+
+void use_program_text(std::string_view stored) {
+    if (stored.size() > sizeof szProgram_Text || stored.empty() || stored.back() != 0)
+        throw std::length_error("not a stored credits text");
+    std::memcpy(szProgram_Text, stored.data(), stored.size());
+}
+
+bool use_text_file(const text_file& file, std::string& error) {
+    std::string bytes;
+    if (!read_text_file(file.path, file.name, bytes, error)) return false;
+    glyph_widths widths;
+    const bool measured = read_font_widths(file.dos_directory, widths);
+    const credits_text text = read_credits_text(bytes, measured ? &widths : nullptr);
+    if (text.fault.what != text_fault::kind::none) {
+        error = text_fault_message(file.name, text.fault, file.font_name);
+        return false;
+    }
+    use_program_text(text.stored);
+    return true;
+}
+
+}  // namespace frontend

@@ -1,0 +1,91 @@
+// The credits' text file read into the stored text, and every fault of it
+// with its message: one table.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frontend_shared/credits_text.h"
+
+namespace {
+
+using frontend::glyph_widths;
+
+// Every glyph 13 pixels wide but 'W', 16: 24 characters are 312 pixels,
+// 20 W's 320, 21 W's 336.
+glyph_widths test_font() {
+    glyph_widths widths;
+    widths.fill(13);
+    widths['W' - 0x20] = 16;
+    return widths;
+}
+
+// `lines` lines of `characters` characters, each ending in `end`.
+std::string lines_of(std::size_t lines, std::size_t characters, const char* end = "\n") {
+    std::string line(characters, 'x');
+    line += end;
+    std::string text;
+    for (std::size_t i = 0; i < lines; ++i) text += line;
+    return text;
+}
+
+struct text_case {
+    const char* what;
+    std::string file;
+    bool measured;        // checked against test_font()
+    std::string outcome;  // the stored text without its NUL, or the message
+};
+
+TEST(credits_text, files_become_stored_texts_or_one_line_naming_the_fault) {
+    // 2730 lines of 22 characters are 65,520 bytes stored; a line of 12
+    // more makes 65,535 with the NUL, the most a text may have.
+    const std::string almost_full = lines_of(2730, 22);
+    const std::string rule = "; a line holds only the printable ASCII characters 20h to 7Eh";
+    // clang-format off
+    const text_case cases[] = {
+        {"LF line ends", "ONE\nTWO\n", true, "ONE\r\nTWO\r\n"},
+        {"CR LF line ends, mixed", "ONE\r\n\nTWO\r\n", true, "ONE\r\n\r\nTWO\r\n"},
+        {"a last line without its end", "ONE\n  TWO ", true, "ONE\r\n  TWO \r\n"},
+        {"one empty line", "\n", true, "\r\n"},
+        {"the printable range", " !\"#$%&'()*+,-./09:;<=>\n?@AZ[\\]^_`az{|}~\n", false,
+         " !\"#$%&'()*+,-./09:;<=>\r\n?@AZ[\\]^_`az{|}~\r\n"},
+        {"24 characters, 312 pixels", lines_of(1, 24), true, lines_of(1, 24, "\r\n")},
+        {"320 pixels", std::string(20, 'W'), true, std::string(20, 'W') + "\r\n"},
+        {"a width unmeasured without a font", std::string(24, 'W'), false, std::string(24, 'W') + "\r\n"},
+        {"65,535 bytes stored", almost_full + "123456789012", true, lines_of(2730, 22, "\r\n") + "123456789012\r\n"},
+
+        {"an empty file", "", true, "my.txt:1: the file is empty; the credits need at least one line"},
+        {"a tab", "OK\nTAB\there\n", true, "my.txt:2: character 4 is 09h, a tab" + rule},
+        {"a CR alone", "A\rB\n", true, "my.txt:1: character 2 is 0Dh, a CR that no LF follows" + rule},
+        {"a CR at the end", "A\r", true, "my.txt:1: character 2 is 0Dh, a CR that no LF follows" + rule},
+        {"UTF-8", "OK\n\nCAF\xC3\x89\n", true, "my.txt:3: character 4 is C3h, not ASCII" + rule},
+        {"a NUL", std::string("A\0B", 3), true, "my.txt:1: character 2 is 00h, a control character" + rule},
+        {"DEL", "\x7F", true, "my.txt:1: character 1 is 7Fh, a control character" + rule},
+        {"25 characters", "OK\n" + lines_of(1, 25), true, "my.txt:2: the line has 25 characters; at most 24 fit"},
+        {"336 pixels", "OK\n" + std::string(21, 'W') + "\n", true,
+         "my.txt:2: the line is 336 pixels wide in my.fnt; at most 320 fit on the screen"},
+        {"65,536 bytes stored", almost_full + "1234567890123\nMORE\n", true,
+         "my.txt:2731: the text reaches 65,536 bytes here, stored with CR LF after each line and a NUL at the "
+         "end; it must stay below 65,536"},
+        {"the first fault counts", "\t\n" + lines_of(1, 30), true, "my.txt:1: character 1 is 09h, a tab" + rule},
+    };
+    // clang-format on
+    const glyph_widths font = test_font();
+    for (const text_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const frontend::credits_text text = frontend::read_credits_text(c.file, c.measured ? &font : nullptr);
+        if (text.fault.what == frontend::text_fault::kind::none) {
+            EXPECT_EQ(text.stored, c.outcome + std::string(1, '\0'));
+        } else {
+            EXPECT_EQ(text.stored, "");
+            EXPECT_EQ(frontend::text_fault_message("my.txt", text.fault, "my.fnt"), c.outcome);
+        }
+    }
+}
+
+TEST(credits_text, a_file_name_with_control_characters_stays_one_line) {
+    const frontend::credits_text text = frontend::read_credits_text("", nullptr);
+    EXPECT_EQ(frontend::text_fault_message("a\nb.txt", text.fault, ""),
+              "a\\x0Ab.txt:1: the file is empty; the credits need at least one line");
+}
+
+}  // namespace
