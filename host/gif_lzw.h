@@ -46,12 +46,13 @@ private:
     // keeps a single pointer to it.
     static constexpr int slot_bits = 13;
     static constexpr uint32_t empty_slot = UINT32_MAX;
-    static constexpr uint16_t unused_slot = 1u << slot_bits;  // the extra slot, which no key uses
+    static constexpr uint16_t unused_slot = 1u << slot_bits;  // an extra slot, which no key uses
     struct table {
         table();
         // (code << 8 | byte) -> the code of that string, as key << 12 | code
         // or empty_slot, in open addressing over twice as many slots as
-        // there are codes; and one more slot for the codes found elsewhere.
+        // there are codes; and unused_slot, the slot of the codes that only
+        // the runs below find.
         uint32_t slots[(1u << slot_bits) + 1];
         uint16_t slot_of[code_limit + 1];  // code -> its slot, to clear the table quickly
         code_state codes[code_limit + 1];
