@@ -16,6 +16,33 @@ constexpr int width = pc::picture::width;
 constexpr int height = pc::picture::height;
 constexpr uint32_t max_delay_cs = 65535;  // the 16-bit delay field
 
+// The first of the bytes before `end` where `now` and `before` differ (they
+// do somewhere): eight at a time, then the byte in the word.
+int first_difference(const uint8_t* now, const uint8_t* before, int end) {
+    int x = 0;
+    for (uint64_t a = 0, b = 0; x + 8 <= end; x += 8) {
+        std::memcpy(&a, now + x, 8);
+        std::memcpy(&b, before + x, 8);
+        if (a != b) break;
+    }
+    while (now[x] == before[x]) ++x;
+    return x;
+}
+
+// The last of the bytes from `begin` to `end` where `now` and `before`
+// differ (they do somewhere): eight at a time back from the end.
+int last_difference(const uint8_t* now, const uint8_t* before, int begin, int end) {
+    int x = end;
+    for (uint64_t a = 0, b = 0; x - 8 >= begin; x -= 8) {
+        std::memcpy(&a, now + x - 8, 8);
+        std::memcpy(&b, before + x - 8, 8);
+        if (a != b) break;
+    }
+    do --x;
+    while (now[x] == before[x]);
+    return x;
+}
+
 // Rounded centiseconds of a time since the start of the file.
 uint64_t centiseconds(uint64_t ns) { return (ns + 5000000) / 10000000; }
 
@@ -61,56 +88,53 @@ void gif_recorder::fail(const std::string& what) {
 }
 
 gif_recorder::rect gif_recorder::changed_area(const pc::picture& p) const {
-    bool colour_changed[256];
+    // The indices whose colour looks otherwise now; none when the DAC is
+    // as it was, which is the usual case.
+    bool colour_changed[256] = {};
     bool any_colour_changed = false;
-    for (int i = 0; i < 256; ++i) {
-        colour_changed[i] = frontend::dac_to_8bit(p.dac[i * 3]) != frontend::dac_to_8bit(shown_->dac[i * 3]) ||
-                            frontend::dac_to_8bit(p.dac[i * 3 + 1]) != frontend::dac_to_8bit(shown_->dac[i * 3 + 1]) ||
-                            frontend::dac_to_8bit(p.dac[i * 3 + 2]) != frontend::dac_to_8bit(shown_->dac[i * 3 + 2]);
-        any_colour_changed = any_colour_changed || colour_changed[i];
+    if (std::memcmp(p.dac, shown_->dac, sizeof p.dac) != 0) {
+        for (int i = 0; i < 256; ++i) {
+            for (int c = 0; c < 3; ++c) {
+                colour_changed[i] = colour_changed[i] || frontend::dac_to_8bit(p.dac[i * 3 + c]) !=
+                                                             frontend::dac_to_8bit(shown_->dac[i * 3 + c]);
+            }
+            any_colour_changed = any_colour_changed || colour_changed[i];
+        }
     }
     auto differs = [&](const uint8_t* now, const uint8_t* before, int x) {
         return now[x] != before[x] || colour_changed[now[x]];
     };
-    // Rows are compared whole first: most of a picture is usually as it was.
     int left = width, right = -1, top = height, bottom = -1;
     for (int y = 0; y < height; ++y) {
         const uint8_t* now = p.pixels + y * width;
         const uint8_t* before = shown_->pixels + y * width;
-        // With the same colours, unequal rows differ somewhere; the ends
-        // need looking at only outside the columns known so far.
-        bool row_differs = !any_colour_changed;
-        if (row_differs && std::memcmp(now, before, width) == 0) continue;
-        int x = 0;
         if (!any_colour_changed) {
-            // Eight pixels at a time up to the first that differs.
-            uint64_t a = 0, b = 0;
-            while (x + 8 <= left && (std::memcpy(&a, now + x, 8), std::memcpy(&b, before + x, 8), a == b)) x += 8;
-        }
-        for (; x < left; ++x) {
-            if (differs(now, before, x)) {
-                left = x;
-                row_differs = true;
-                break;
+            // Rows are compared whole first: most of a picture is usually
+            // as it was. The ends of a row that differs need looking at only
+            // outside the columns known so far.
+            if (std::memcmp(now, before, width) == 0) continue;
+            if (std::memcmp(now, before, left) != 0) left = first_difference(now, before, left);
+            if (std::memcmp(now + right + 1, before + right + 1, width - right - 1) != 0)
+                right = last_difference(now, before, right + 1, width);
+        } else {
+            bool row_differs = false;
+            for (int x = 0; x < left; ++x) {
+                if (differs(now, before, x)) {
+                    left = x;
+                    row_differs = true;
+                    break;
+                }
             }
-        }
-        int last = width - 1;
-        if (!any_colour_changed) {
-            // And back from the end, eight at a time.
-            uint64_t a = 0, b = 0;
-            while (last - 8 >= right &&
-                   (std::memcpy(&a, now + last - 7, 8), std::memcpy(&b, before + last - 7, 8), a == b))
-                last -= 8;
-        }
-        for (int x = last; x > right; --x) {
-            if (differs(now, before, x)) {
-                right = x;
-                row_differs = true;
-                break;
+            for (int x = width - 1; x > right; --x) {
+                if (differs(now, before, x)) {
+                    right = x;
+                    row_differs = true;
+                    break;
+                }
             }
+            for (int x = left; x <= right && !row_differs; ++x) row_differs = differs(now, before, x);
+            if (!row_differs) continue;
         }
-        for (int x = left; x <= right && !row_differs; ++x) row_differs = differs(now, before, x);
-        if (!row_differs) continue;
         if (top == height) top = y;
         bottom = y;
     }

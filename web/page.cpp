@@ -21,6 +21,7 @@
 // page_console() what the program writes on its standard output.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -52,6 +53,10 @@ constexpr const char* text_directory = "/text/";
 // that falls behind the clock still draws and takes keys.
 constexpr double longest_run_ms = 50;
 
+// How far the machine may run ahead of the clock between new pictures:
+// more than the two retraces (28.6 ms) the credits keep each picture.
+constexpr uint64_t lead_ns = 40000000;
+
 double wall_ms() { return emscripten_get_now(); }
 
 // One run of the program on a fresh machine.
@@ -61,12 +66,24 @@ public:
         : machine_(m),
           pacer_([] { return static_cast<uint64_t>(std::llround(wall_ms() * 1e6)); },
                  [this](uint64_t ns) { sleep(static_cast<int>((ns + 999999) / 1000000)); }) {
+        // The machine sleeps until the time of a new picture, and shows it
+        // then: the canvas takes it when the machine next sleeps. Otherwise
+        // (unchanged pictures, idle waits) it may run ahead of the clock by
+        // lead_ns, which spans the unchanged pictures between two new ones,
+        // so that it wakes once a new picture rather than at every retrace.
         m.add_sink([this](const pc::picture& p) {
-            show(p);
+            if (p.same_as_previous || !take(p)) {
+                wait_near(p.time_ns);
+                return;
+            }
             wait_until(p.time_ns);
+            fresh_ = true;
+            page_picture(static_cast<double>(p.time_ns) / frontend::ns_per_second);
         });
-        m.set_idle_hook([this](uint64_t, uint64_t to_ns) { wait_until(to_ns); });
+        m.set_idle_hook([this](uint64_t, uint64_t to_ns) { wait_near(to_ns); });
         m.set_console([](const char* text, std::size_t length) { page_console(text, length); });
+        set_palette();
+        std::fill(std::begin(rgba_), std::end(rgba_), palette_[0]);
         pacer_.start();
         last_yield_ms_ = wall_ms();
     }
@@ -85,29 +102,41 @@ public:
     const uint8_t* frame() {
         if (!fresh_) return nullptr;
         fresh_ = false;
-        // Each colour as the four bytes r, g, b, 255 in memory, looked up
-        // once per pixel.
-        uint8_t colours[256 * 3];
-        frontend::dac_to_rgb(shown_->dac, colours);
-        uint32_t rgba[256];
-        for (int i = 0; i < 256; ++i) {
-            const uint8_t bytes[4] = {colours[3 * i], colours[3 * i + 1], colours[3 * i + 2], 0xFF};
-            std::memcpy(&rgba[i], bytes, 4);
-        }
-        for (int i = 0; i < pc::picture::width * pc::picture::height; ++i) rgba_[i] = rgba[shown_->pixels[i]];
         return reinterpret_cast<const uint8_t*>(rgba_);
     }
 
 private:
-    // A picture that looks as the one shown is not handed on, so that a still
-    // picture costs nothing.
-    void show(const pc::picture& p) {
-        if (std::memcmp(shown_->pixels, p.pixels, sizeof p.pixels) == 0 &&
-            std::memcmp(shown_->dac, p.dac, sizeof p.dac) == 0)
-            return;
-        *shown_ = p;
-        fresh_ = true;
-        page_picture(static_cast<double>(p.time_ns) / frontend::ns_per_second);
+    // Takes the rows of `p` that look otherwise than those shown, with their
+    // RGBA for the canvas (every row when the colours changed); false when
+    // none does, so that a still picture costs nothing more.
+    bool take(const pc::picture& p) {
+        constexpr int width = pc::picture::width;
+        const bool new_colours = std::memcmp(dac_, p.dac, sizeof dac_) != 0;
+        if (new_colours) {
+            std::memcpy(dac_, p.dac, sizeof dac_);
+            set_palette();
+        }
+        bool taken = new_colours;
+        for (int y = 0; y < pc::picture::height; ++y) {
+            const uint8_t* row = p.pixels + y * width;
+            uint8_t* kept = pixels_ + y * width;
+            if (!new_colours && std::memcmp(kept, row, width) == 0) continue;
+            std::memcpy(kept, row, width);
+            uint32_t* rgba = rgba_ + y * width;
+            for (int x = 0; x < width; ++x) rgba[x] = palette_[row[x]];
+            taken = true;
+        }
+        return taken;
+    }
+
+    // Each colour of dac_ as the four bytes r, g, b, 255 in memory.
+    void set_palette() {
+        uint8_t colours[256 * 3];
+        frontend::dac_to_rgb(dac_, colours);
+        for (int i = 0; i < 256; ++i) {
+            const uint8_t bytes[4] = {colours[3 * i], colours[3 * i + 1], colours[3 * i + 2], 0xFF};
+            std::memcpy(&palette_[i], bytes, 4);
+        }
     }
 
     void wait_until(uint64_t virtual_ns) {
@@ -115,6 +144,8 @@ private:
         if (wall_ms() - last_yield_ms_ >= longest_run_ms) sleep(0);
         if (stop_requested_) throw pc::program_end{frontend::status_powered_off};
     }
+
+    void wait_near(uint64_t virtual_ns) { wait_until(virtual_ns > lead_ns ? virtual_ns - lead_ns : 0); }
 
     void sleep(int ms) {
         emscripten_sleep(ms);
@@ -126,9 +157,13 @@ private:
     double last_yield_ms_ = 0;
     bool stop_requested_ = false;
     frontend::keyboard_keys keyboard_;
-    std::unique_ptr<pc::picture> shown_ = std::make_unique<pc::picture>();
-    bool fresh_ = false;
-    uint32_t rgba_[pc::picture::width * pc::picture::height] = {};  // r, g, b, a bytes in memory order
+    // The picture shown (black at first) and its RGBA, r, g, b, a bytes in
+    // memory order.
+    uint8_t pixels_[pc::picture::width * pc::picture::height] = {};
+    uint8_t dac_[256 * 3] = {};
+    uint32_t palette_[256] = {};
+    uint32_t rgba_[pc::picture::width * pc::picture::height] = {};
+    bool fresh_ = false;  // rgba_ holds a picture the canvas has not had
 };
 
 page_run* current_run = nullptr;

@@ -64,6 +64,12 @@ TEST(gif_lzw_test, codes_the_bytes_giflib_writes) {
              }
              return byte;
          }},
+        {"rows of noise among rows of one byte: the table fills while a run is taken", 320, 200,
+         [state = uint32_t{12345}](int, int y) mutable {
+             if (y >= 5 && y % 4 != 3) return uint8_t{7};
+             state = state * 1103515245 + 12345;
+             return static_cast<uint8_t>(state >> 16);
+         }},
     };
     host::gif_lzw_encoder encoder;  // one coder for all, as the recorder keeps it from frame to frame
     for (const picture_case& c : cases) {
