@@ -1,7 +1,13 @@
 // The credits' text file and the stored text. See credits_text.h.
 #include "frontend_shared/credits_text.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "frontend_shared/printable.h"
 
@@ -12,6 +18,10 @@ constexpr char CR = '\r';
 constexpr char LF = '\n';
 constexpr unsigned char first_printable = 0x20;
 constexpr unsigned char last_printable = 0x7E;
+
+// More than any text file can be: every byte of a file is at least one byte
+// of the stored text, which stays below text_stored_limit.
+constexpr std::size_t longest_text_file = 16 * text_stored_limit;
 
 credits_text failed(text_fault::kind what, std::size_t line, std::size_t column, std::size_t value) {
     credits_text text;
@@ -94,6 +104,37 @@ std::string text_fault_message(const std::string& file, const text_fault& fault,
         break;
     }
     return printable(file) + ":" + std::to_string(fault.line) + ": " + what;
+}
+
+bool read_credits_text_file(const std::string& path, const std::string& name, std::string& bytes, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = name + ": cannot be opened: " + std::strerror(errno);
+        return false;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        error = name + ": cannot be opened: it is not a regular file";
+        return false;
+    }
+    bytes.clear();
+    char block[65536];
+    ssize_t count;
+    while ((count = ::read(fd, block, sizeof block)) > 0 && bytes.size() <= longest_text_file)
+        bytes.append(block, static_cast<std::size_t>(count));
+    const int read_errno = errno;
+    ::close(fd);
+    if (count < 0) {
+        error = name + ": cannot be read: " + std::strerror(read_errno);
+        return false;
+    }
+    if (bytes.size() > longest_text_file) {
+        error = name + ": cannot be a credits text: it has more than " + std::to_string(longest_text_file) +
+                " bytes, and a text stays below " + std::to_string(text_stored_limit);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace frontend

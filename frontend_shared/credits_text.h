@@ -54,6 +54,12 @@ struct credits_text {
     text_fault fault;
 };
 
+// The whole text file `path` into `bytes`, if it is a regular file (a FIFO
+// or a device given as the text is refused at once instead of waiting or
+// reading without end) and not far larger than any text can be. False with
+// one line in `error`, "NAME: ...", when it cannot be read.
+bool read_credits_text_file(const std::string& path, const std::string& name, std::string& bytes, std::string& error);
+
 // The text in a file's bytes. With `widths`, every line is also measured in
 // that font; without, the width is not checked.
 credits_text read_credits_text(std::string_view file, const glyph_widths* widths);

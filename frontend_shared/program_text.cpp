@@ -1,11 +1,6 @@
 // The credits' text on Linux and in the web page. See program_text.h.
 #include "frontend_shared/program_text.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -32,44 +27,6 @@ extern const char lpszText[sizeof szProgram_Text] __attribute__((alias("szProgra
 
 namespace frontend {
 namespace {
-
-// More than any text file can be: every byte of a file is at least one byte
-// of the stored text, which stays below text_stored_limit.
-constexpr std::size_t longest_text_file = 16 * text_stored_limit;
-
-// The whole file, if it is a regular file (a FIFO or a device given as the
-// text is refused at once instead of waiting or reading without end) of at
-// most longest_text_file bytes.
-bool read_text_file(const std::string& path, const std::string& name, std::string& bytes, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = name + ": cannot be opened: " + std::strerror(errno);
-        return false;
-    }
-    struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        error = name + ": cannot be opened: it is not a regular file";
-        return false;
-    }
-    bytes.clear();
-    char block[65536];
-    ssize_t count;
-    while ((count = ::read(fd, block, sizeof block)) > 0 && bytes.size() <= longest_text_file)
-        bytes.append(block, static_cast<std::size_t>(count));
-    const int read_errno = errno;
-    ::close(fd);
-    if (count < 0) {
-        error = name + ": cannot be read: " + std::strerror(read_errno);
-        return false;
-    }
-    if (bytes.size() > longest_text_file) {
-        error = name + ": cannot be a credits text: it has more than " + std::to_string(longest_text_file) +
-                " bytes, and a text stays below " + std::to_string(text_stored_limit);
-        return false;
-    }
-    return true;
-}
 
 // The glyph widths of crystal.fnt in `dos_directory`, opened and read as the
 // program does, when the font format's codec decodes the whole font.
@@ -106,7 +63,7 @@ void use_program_text(std::string_view stored) {
 
 bool use_text_file(const text_file& file, std::string& error) {
     std::string bytes;
-    if (!read_text_file(file.path, file.name, bytes, error)) return false;
+    if (!read_credits_text_file(file.path, file.name, bytes, error)) return false;
     glyph_widths widths;
     const bool measured = read_font_widths(file.dos_directory, widths);
     const credits_text text = read_credits_text(bytes, measured ? &widths : nullptr);

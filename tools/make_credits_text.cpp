@@ -15,21 +15,8 @@
 #include "frontend_shared/output_file.h"
 #include "frontend_shared/printable.h"
 #include "tools/font_io.h"
-#include "tools/input_file.h"
 
 namespace {
-
-bool read_text(const std::string& path, std::string& bytes, std::string& error) {
-    std::FILE* file = fonttools::open_input_file(path, error);
-    if (!file) return false;
-    char block[65536];
-    std::size_t count;
-    while ((count = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, count);
-    const bool failed = std::ferror(file);
-    std::fclose(file);
-    if (failed) error = path + ": cannot be read";
-    return !failed;
-}
 
 // The stored text as C++ source, a literal piece per line. '?' is escaped
 // too, so that no two of them make a trigraph.
@@ -63,7 +50,8 @@ int main(int argc, char** argv) {
     const std::string text_path = argv[1], font_path = argv[2], output_path = argv[3];
     std::string error, bytes;
     fonttools::font_image font;
-    if (!fonttools::load_font_file(font_path, font, error) || !read_text(text_path, bytes, error)) {
+    if (!fonttools::load_font_file(font_path, font, error) ||
+        !frontend::read_credits_text_file(text_path, text_path, bytes, error)) {
         std::fprintf(stderr, "make_credits_text: %s\n", frontend::printable(error, 400).c_str());
         return 1;
     }
