@@ -1,7 +1,7 @@
 // SDL2 looked up when the window opens: see sdl_library.h.
 #include "host/sdl_library.h"
 
-#include <dlfcn.h>
+#include "host/shared_library.h"
 
 namespace host {
 
@@ -10,16 +10,10 @@ const sdl_library* load_sdl(std::string& error) {
     static bool loaded = false;
     if (loaded) return &sdl;
     constexpr const char* file = "libSDL2-2.0.so.0";
-    void* library = dlopen(file, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* reason = dlerror();
-        error = std::string("cannot load ") + file + (reason ? std::string(": ") + reason : std::string());
-        return nullptr;
-    }
+    void* library = open_library(file, error);
+    if (!library) return nullptr;
     const char* missing = nullptr;
-#define HOST_SDL_LOOK_UP(name)                                                     \
-    sdl.name = reinterpret_cast<decltype(sdl.name)>(dlsym(library, "SDL_" #name)); \
-    if (!sdl.name && !missing) missing = "SDL_" #name;
+#define HOST_SDL_LOOK_UP(name) look_up(library, "SDL_" #name, sdl.name, missing);
     HOST_SDL_FUNCTIONS(HOST_SDL_LOOK_UP)
 #undef HOST_SDL_LOOK_UP
     if (missing) {
