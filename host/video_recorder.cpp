@@ -1,13 +1,5 @@
 #include "host/video_recorder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/error.h>
-#include <libavutil/log.h>
-#include <libavutil/opt.h>
-}
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +8,7 @@ extern "C" {
 #include <cstring>
 
 #include "frontend_shared/colours.h"
+#include "host/video_libraries.h"
 #include "hw/pc/vga.h"
 
 namespace host {
@@ -54,9 +47,9 @@ const video_format& format_of(record_format format) {
 
 constexpr int key_frame_interval = 350;  // frames: ten seconds
 
-std::string av_text(int code) {
+std::string av_text(const video_libraries& av, int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    av.av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -114,22 +107,24 @@ int64_t seek_reading(void* opaque, int64_t offset, int whence) {
 video_recorder::~video_recorder() { release(); }
 
 void video_recorder::release() {
-    if (container_) avformat_free_context(container_);
-    container_ = nullptr;
-    if (io_) {
-        av_freep(&io_->buffer);
-        avio_context_free(&io_);
+    if (av_) {  // else the libraries never loaded and nothing of theirs was made
+        if (container_) av_->avformat_free_context(container_);
+        container_ = nullptr;
+        if (io_) {
+            av_->av_freep(&io_->buffer);
+            av_->avio_context_free(&io_);
+        }
+        av_->avcodec_free_context(&encoder_);
+        av_->av_frame_free(&frame_);
+        av_->av_packet_free(&packet_);
     }
-    avcodec_free_context(&encoder_);
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
     file_.abandon();
 }
 
 void video_recorder::fail(const std::string& what, int code) {
     if (!fault_.empty()) return;
     std::string why = file_.fault();
-    if (why.empty()) why = av_text(code);
+    if (why.empty()) why = av_text(*av_, code);
     fault_ = "cannot write " + path_ + ": " + what + ": " + why;
 }
 
@@ -157,36 +152,43 @@ int video_recorder::open_for_reading(AVFormatContext* s, AVIOContext** pb, const
     auto& recorder = *static_cast<video_recorder*>(s->opaque);
     if (flags & AVIO_FLAG_WRITE) return AVERROR(EPERM);
     auto* r = new reading{recorder.file_.stream(), recorder.file_.fd()};
-    auto* buffer = static_cast<uint8_t*>(av_malloc(io_buffer_bytes));
-    *pb = buffer ? avio_alloc_context(buffer, io_buffer_bytes, 0, r, read_bytes, nullptr, seek_reading) : nullptr;
+    const video_libraries& av = *recorder.av_;
+    auto* buffer = static_cast<uint8_t*>(av.av_malloc(io_buffer_bytes));
+    *pb = buffer ? av.avio_alloc_context(buffer, io_buffer_bytes, 0, r, read_bytes, nullptr, seek_reading) : nullptr;
     if (!*pb) {
-        av_free(buffer);
+        av.av_free(buffer);
         delete r;
         return AVERROR(ENOMEM);
     }
     return 0;
 }
 
-int video_recorder::close_reading(AVFormatContext*, AVIOContext* pb) {
+int video_recorder::close_reading(AVFormatContext* s, AVIOContext* pb) {
     if (!pb) return 0;
+    const video_libraries& av = *static_cast<video_recorder*>(s->opaque)->av_;
     delete static_cast<reading*>(pb->opaque);
-    av_freep(&pb->buffer);
-    avio_context_free(&pb);
+    av.av_freep(&pb->buffer);
+    av.avio_context_free(&pb);
     return 0;
 }
 
 bool video_recorder::open(const std::string& path, std::string& error) {
     path_ = path;
+    std::string why;
+    av_ = load_video_libraries(why);
+    if (!av_) {
+        error = "cannot write " + path + ": " + why;
+        return false;
+    }
     // Faults come back as this recorder's messages; libav's own log would
     // add lines of its own.
-    av_log_set_level(AV_LOG_QUIET);
+    av_->av_log_set_level(AV_LOG_QUIET);
     const video_format& format = format_of(format_);
-    const AVCodec* codec = avcodec_find_encoder_by_name(format.encoder);
+    const AVCodec* codec = av_->avcodec_find_encoder_by_name(format.encoder);
     if (!codec) {
         error = "cannot write " + path + ": this libavcodec has no " + format.encoder + " encoder";
         return false;
     }
-    std::string why;
     if (!file_.open(path, why)) {
         error = "cannot write " + path + ": " + why;
         return false;
@@ -201,11 +203,12 @@ bool video_recorder::open(const std::string& path, std::string& error) {
         return false;
     }
 
-    int code = avformat_alloc_output_context2(&container_, nullptr, format.container, path.c_str());
-    auto* buffer = static_cast<uint8_t*>(av_malloc(io_buffer_bytes));
-    if (code >= 0 && buffer) io_ = avio_alloc_context(buffer, io_buffer_bytes, 1, this, nullptr, write_bytes, seek);
+    int code = av_->avformat_alloc_output_context2(&container_, nullptr, format.container, path.c_str());
+    auto* buffer = static_cast<uint8_t*>(av_->av_malloc(io_buffer_bytes));
+    if (code >= 0 && buffer)
+        io_ = av_->avio_alloc_context(buffer, io_buffer_bytes, 1, this, nullptr, write_bytes, seek);
     if (!io_) {
-        av_free(buffer);
+        av_->av_free(buffer);
         fail("cannot set up the container", code < 0 ? code : AVERROR(ENOMEM));
     } else {
         io_->seekable = file_.replaces() ? AVIO_SEEKABLE_NORMAL : 0;
@@ -215,10 +218,10 @@ bool video_recorder::open(const std::string& path, std::string& error) {
         container_->io_open = open_for_reading;
         container_->io_close2 = close_reading;
 
-        encoder_ = avcodec_alloc_context3(codec);
-        stream_ = avformat_new_stream(container_, nullptr);
-        frame_ = av_frame_alloc();
-        packet_ = av_packet_alloc();
+        encoder_ = av_->avcodec_alloc_context3(codec);
+        stream_ = av_->avformat_new_stream(container_, nullptr);
+        frame_ = av_->av_frame_alloc();
+        packet_ = av_->av_packet_alloc();
     }
     if (fault_.empty() && (!encoder_ || !stream_ || !frame_ || !packet_)) fail("out of memory", AVERROR(ENOMEM));
     if (fault_.empty()) {
@@ -238,25 +241,25 @@ bool video_recorder::open(const std::string& path, std::string& error) {
         encoder_->thread_count = 0;  // as many as the host has
         if (container_->oformat->flags & AVFMT_GLOBALHEADER) encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         for (const auto& option : format.options)
-            if (option[0]) av_opt_set(encoder_->priv_data, option[0], option[1], 0);
-        if ((code = avcodec_open2(encoder_, codec, nullptr)) < 0)
+            if (option[0]) av_->av_opt_set(encoder_->priv_data, option[0], option[1], 0);
+        if ((code = av_->avcodec_open2(encoder_, codec, nullptr)) < 0)
             fail(std::string("cannot open ") + format.encoder, code);
     }
     if (fault_.empty()) {
-        avcodec_parameters_from_context(stream_->codecpar, encoder_);
+        av_->avcodec_parameters_from_context(stream_->codecpar, encoder_);
         stream_->time_base = encoder_->time_base;
         stream_->avg_frame_rate = stream_->r_frame_rate = encoder_->framerate;
         AVDictionary* options = nullptr;
-        if (format_ == record_format::mp4) av_dict_set(&options, "movflags", "+faststart", 0);
-        code = avformat_write_header(container_, &options);
-        av_dict_free(&options);
+        if (format_ == record_format::mp4) av_->av_dict_set(&options, "movflags", "+faststart", 0);
+        code = av_->avformat_write_header(container_, &options);
+        av_->av_dict_free(&options);
         if (code < 0) fail("cannot begin the file", code);
     }
     if (fault_.empty()) {
         frame_->format = encoder_->pix_fmt;
         frame_->width = width;
         frame_->height = height;
-        if ((code = av_frame_get_buffer(frame_, 0)) < 0) fail("out of memory", code);
+        if ((code = av_->av_frame_get_buffer(frame_, 0)) < 0) fail("out of memory", code);
     }
     if (!fault_.empty()) {
         error = fault_;
@@ -283,7 +286,7 @@ void video_recorder::encode(const pc::picture& p) {
         ++frames_;
         return;
     }
-    int code = av_frame_make_writable(frame_);
+    int code = av_->av_frame_make_writable(frame_);
     if (code < 0) {
         fail("out of memory", code);
         return;
@@ -308,7 +311,7 @@ void video_recorder::encode(const pc::picture& p) {
         }
     }
     frame_->pts = static_cast<int64_t>(frames_++);
-    if ((code = avcodec_send_frame(encoder_, frame_)) < 0)
+    if ((code = av_->avcodec_send_frame(encoder_, frame_)) < 0)
         fail("cannot encode a frame", code);
     else
         write_packets();
@@ -317,15 +320,15 @@ void video_recorder::encode(const pc::picture& p) {
 // The packets the encoder has ready, into the container.
 bool video_recorder::write_packets() {
     for (;;) {
-        int code = avcodec_receive_packet(encoder_, packet_);
+        int code = av_->avcodec_receive_packet(encoder_, packet_);
         if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return true;
         if (code < 0) {
             fail("cannot encode a frame", code);
             return false;
         }
-        av_packet_rescale_ts(packet_, encoder_->time_base, stream_->time_base);
+        av_->av_packet_rescale_ts(packet_, encoder_->time_base, stream_->time_base);
         packet_->stream_index = stream_->index;
-        if ((code = av_interleaved_write_frame(container_, packet_)) < 0) {
+        if ((code = av_->av_interleaved_write_frame(container_, packet_)) < 0) {
             fail("cannot write a frame", code);
             return false;
         }
@@ -343,13 +346,13 @@ bool video_recorder::finish(uint64_t end_ns, std::string& error) {
     // The frames up to the end, showing the last picture.
     while (pc::vga_timing::vsync_start_ns(first_number_ - 1 + 2 * frames_) <= end_ns) encode(*shown_);
     if (fault_.empty()) {
-        int code = avcodec_send_frame(encoder_, nullptr);
+        int code = av_->avcodec_send_frame(encoder_, nullptr);
         if (code < 0)
             fail("cannot end the encoding", code);
-        else if (write_packets() && (code = av_write_trailer(container_)) < 0)
+        else if (write_packets() && (code = av_->av_write_trailer(container_)) < 0)
             fail("cannot end the file", code);
     }
-    if (fault_.empty()) avio_flush(io_);
+    if (fault_.empty()) av_->avio_flush(io_);
     std::string why;
     if (fault_.empty() && !file_.commit(why)) fault_ = "cannot write " + path_ + ": " + why;
     release();

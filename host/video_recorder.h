@@ -1,6 +1,8 @@
 // --record FILE.mp4 / FILE.webm: the pictures as a video that players and
 // video sites take, written by libavformat and libavcodec (H.264 by libx264
-// in an MP4 with its index in front, VP9 by libvpx in a WebM).
+// in an MP4 with its index in front, VP9 by libvpx in a WebM). The libraries
+// are loaded by open() (video_libraries.h), which says which one cannot be
+// and the package to install, before it makes any file.
 //
 // The frame rate is constant and exact: a frame for every second vertical
 // sync from the first picture on, the pace at which the credits change the
@@ -46,6 +48,8 @@ struct AVStream;
 
 namespace host {
 
+struct video_libraries;
+
 class video_recorder : public recorder {
 public:
     static constexpr int width = 1600;
@@ -82,6 +86,7 @@ private:
     static int close_reading(AVFormatContext* s, AVIOContext* pb);
 
     record_format format_;
+    const video_libraries* av_ = nullptr;  // loaded by open()
     std::string path_;
     frontend::output_file file_;
     AVFormatContext* container_ = nullptr;

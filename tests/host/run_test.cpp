@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "decode.h"
+#include "host/video_libraries.h"
 #include "hw/pc/vga.h"
 #include "tests/temp_dir.h"
 
@@ -168,6 +171,59 @@ TEST_F(whole_runs, with_the_window_keep_to_the_wall_clock) {
     EXPECT_EQ(colour_one(test::decode_png(dir.file("shown.png"))), (std::vector<uint8_t>{255, 0, 0}));
     // Virtual time never runs ahead: 0.4 s of it take at least 0.4 s.
     EXPECT_GE(wall, std::chrono::milliseconds(400));
+}
+
+// The video libraries are loaded when a video is recorded: stand-ins that
+// cannot serve, found first by the dynamic linker, fail that run with one
+// line naming the library, the fault and the package to install, and leave
+// no file; every other run neither loads nor needs them.
+TEST_F(whole_runs, the_video_libraries_are_needed_only_for_a_video) {
+    const std::string libraries = dir.file("libraries");
+    std::filesystem::create_directory(libraries);
+    const std::string in_their_place = "LD_LIBRARY_PATH=" + quoted(libraries);
+    // A stand-in is an empty file, which cannot be loaded, or a library
+    // without the functions.
+    for (const host::video_library_file& library : host::video_library_files) {
+        for (const std::string stand_in : {"", TEST_NOT_A_VIDEO_LIBRARY}) {
+            const std::string file = libraries + "/" + library.file;
+            const std::string fault = stand_in.empty() ? "cannot load " + std::string(library.file) + ": "
+                                                       : library.file + std::string(" has no ");
+            if (stand_in.empty())
+                dir.write(std::string("libraries/") + library.file, {});
+            else
+                std::filesystem::copy_file(stand_in, file);
+            for (const char* name : {"run.mp4", "run.webm"}) {
+                outcome result = run({"--headless", "--seconds", "0.5", "--record", dir.file(name)}, in_their_place);
+                EXPECT_EQ(result.status, 2) << library.file;
+                const std::string begins = "credits: cannot write " + dir.file(name) + ": " + fault;
+                const std::string ends = std::string("; install ") + library.package + "\n";
+                EXPECT_EQ(result.errors.rfind(begins, 0), 0u) << result.errors;
+                EXPECT_EQ(result.errors.substr(result.errors.size() - std::min(result.errors.size(), ends.size())),
+                          ends);
+                EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+            }
+            std::vector<std::string> left;
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+                left.push_back(entry.path().filename().string());
+            std::sort(left.begin(), left.end());
+            EXPECT_EQ(left, (std::vector<std::string>{"libraries", "stderr", "stdout"}));
+            std::filesystem::remove(file);
+        }
+    }
+
+    // All three unloadable: the version, a GIF and a shot as ever.
+    for (const host::video_library_file& library : host::video_library_files)
+        dir.write(std::string("libraries/") + library.file, {});
+    outcome version = run({"--version"}, in_their_place);
+    EXPECT_EQ(version.status, 0) << version.errors;
+    EXPECT_EQ(version.output.compare(0, 8, "credits "), 0) << version.output;
+    outcome recorded = run({"--headless", "--keys", "space@0.5,esc@1", "--record", dir.file("run.gif"), "--shot",
+                            "0.4:" + dir.file("before.png")},
+                           in_their_place);
+    EXPECT_EQ(recorded.status, 0) << recorded.errors;
+    EXPECT_EQ(recorded.errors, "");
+    EXPECT_EQ(test::decode_gif(dir.file("run.gif")).frames.size(), 2u);
+    EXPECT_EQ(colour_one(test::decode_png(dir.file("before.png"))), (std::vector<uint8_t>{255, 0, 0}));
 }
 
 TEST_F(whole_runs, help_and_version_go_to_stdout_with_status_0) {
