@@ -692,6 +692,14 @@ int_21h:
     je write_file
     cmpb $0x42, %ah
     je seek_file
+    // A service this loader does not know: DOS's answer, and a line that
+    // names it at the end.
+    movw $unknown_function, %si
+    call append_text
+    movb %ah, %al
+    call append_hex
+    movw $not_supported, %si
+    call append_text
     movw $ERROR_INVALID_FUNCTION, %ax
 dos_error:
     movw %ax, FRAME_AX(%bp)
@@ -963,6 +971,28 @@ append_text:
     popw %ax
     ret
 
+// Adds AL to the output in two hexadecimal digits.
+append_hex:
+    pushw %ax
+    pushw %cx
+    movb %al, %ah
+    movb $4, %cl
+    shrb %cl, %al
+    call 1f
+    movb %ah, %al
+    andb $0x0F, %al
+    call 1f
+    popw %cx
+    popw %ax
+    ret
+1:
+    addb $'0', %al
+    cmpb $'9', %al
+    jbe 2f
+    addb $'A' - '0' - 10, %al
+2:
+    jmp append_byte
+
 // Adds a line to the output: the file's name from the NAME_BYTES at SI
 // ("NAME.EXT"), ": " and the text at DX. AX, CX, DX and SI are kept.
 append_fault:
@@ -1027,6 +1057,10 @@ fat_read_error:
     .asciz "Disk read error: the FAT cannot be read\r\n"
 bad_format:
     .asciz "The disk's parameter block is not that of a floppy this loader reads\r\n"
+unknown_function:
+    .asciz "int 21h function "
+not_supported:
+    .asciz "h: not supported\r\n"
 press_to_run:
     .asciz "Press a key to run the credits again\r\n"
 press_to_retry:
