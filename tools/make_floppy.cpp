@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frontend_shared/output_file.h"
+#include "hw/boot/boot.inc"
 #include "tools/input_file.h"
 
 namespace {
@@ -26,9 +27,8 @@ const int FATS = 2;
 const int SECTORS_PER_FAT = 9;
 const int ROOT_ENTRIES = 224;
 const int ROOT_SECTORS = ROOT_ENTRIES * 32 / SECTOR_BYTES;
-const uint8_t MEDIA = 0xF0;         // a 3.5" 1.44 MB disk
-const int LOADER_SECTORS_MAX = 58;  // the boot sector loads it below itself, at 0600h
-const uint16_t FAT12_END = 0xFFF;   // the end of a file's chain
+const uint8_t MEDIA = 0xF0;        // a 3.5" 1.44 MB disk
+const uint16_t FAT12_END = 0xFFF;  // the end of a file's chain
 const uint32_t VOLUME_SERIAL = 0x43524544;
 const char VOLUME_LABEL[] = "CREDITS    ";
 const uint16_t FAT_EPOCH = 0x0021;  // 1 January 1980, the date of every entry
@@ -89,22 +89,22 @@ void put32(std::vector<uint8_t>& image, size_t at, uint32_t value) {
 }
 
 void write_bios_parameter_block(std::vector<uint8_t>& image, int reserved_sectors) {
-    const char oem[] = "CREDITS ";
-    for (int i = 0; i < 8; ++i) image[3 + i] = static_cast<uint8_t>(oem[i]);
-    put16(image, 0x0B, SECTOR_BYTES);
-    image[0x0D] = 1;  // sectors a cluster
-    put16(image, 0x0E, static_cast<uint16_t>(reserved_sectors));
-    image[0x10] = FATS;
-    put16(image, 0x11, ROOT_ENTRIES);
-    put16(image, 0x13, TOTAL_SECTORS);
-    image[0x15] = MEDIA;
-    put16(image, 0x16, SECTORS_PER_FAT);
-    put16(image, 0x18, SECTORS_PER_TRACK);
-    put16(image, 0x1A, HEADS);
+    const char oem[] = "CREDITS ";  // the system that wrote the disk
+    std::copy(oem, oem + 8, image.begin() + 3);
+    put16(image, BPB_BYTES_PER_SECTOR, SECTOR_BYTES);
+    image[BPB_SECTORS_PER_CLUSTER] = 1;
+    put16(image, BPB_RESERVED_SECTORS, static_cast<uint16_t>(reserved_sectors));
+    image[BPB_FATS] = FATS;
+    put16(image, BPB_ROOT_ENTRIES, ROOT_ENTRIES);
+    put16(image, BPB_TOTAL_SECTORS, TOTAL_SECTORS);
+    image[0x15] = MEDIA;  // the media descriptor
+    put16(image, BPB_SECTORS_PER_FAT, SECTORS_PER_FAT);
+    put16(image, BPB_SECTORS_PER_TRACK, SECTORS_PER_TRACK);
+    put16(image, BPB_HEADS, HEADS);
     put32(image, 0x1C, 0);  // hidden sectors
-    put32(image, 0x20, 0);  // the 32-bit count, unused
-    image[0x24] = 0;        // drive A:
-    image[0x26] = 0x29;     // the extended block follows
+    put32(image, 0x20, 0);  // the 32-bit sector count, unused
+    image[BPB_DRIVE] = 0;   // drive A:
+    image[0x26] = 0x29;     // the serial number, label and type follow
     put32(image, 0x27, VOLUME_SERIAL);
     std::copy(VOLUME_LABEL, VOLUME_LABEL + 11, image.begin() + 0x2B);
     const char type[] = "FAT12   ";

@@ -35,6 +35,9 @@ start:
     popw %ds
     cld
     movb %dl, boot_drive
+    movw $no_loader, %si
+    cmpw $LOADER_SECTORS_MAX + 1, reserved_sectors
+    ja fail                     // more would overwrite this sector
     movw $LOADER_SEGMENT, %bx
     movw $1, %ax                // the loader's first sector
 2:

@@ -1052,7 +1052,7 @@ no_memory:
 disk_read_error:
     .asciz "disk read error\r\n"
 damaged_fat:
-    .asciz "the FAT is damaged: its clusters are not all on the disk\r\n"
+    .asciz "the FAT is damaged: its chain of clusters is broken\r\n"
 fat_read_error:
     .asciz "Disk read error: the FAT cannot be read\r\n"
 bad_format:

@@ -1,0 +1,78 @@
+# A PC in QEMU that boots a floppy image, for the tests' scripts (sourced):
+# qemu-system-i386 with its oldest processor (-cpu 486), the TCG emulator
+# and its standard VGA, no display. What the machine writes to the debug
+# port E9h goes to WORK/port.txt; the monitor takes commands on standard
+# input through a FIFO, and its answers go to WORK/monitor.txt.
+#
+#   qemu_start WORK IMAGE       boots the image (a copy of it is used)
+#   qemu_command TEXT           one monitor command (screendump F, sendkey esc)
+#   qemu_wait_lines N SECONDS   waits until the port has written N lines;
+#                               false when they did not come in time
+#   qemu_screen_text            the text mode's screen, 25 lines of 80
+#   qemu_stop                   quits and waits for QEMU
+
+qemu_work="" qemu_pid=""
+
+qemu_start() {
+    qemu_work="$1"
+    command -v qemu-system-i386 >/dev/null ||
+        { echo "FAILED: qemu-system-i386 is not installed (scripts/setup.sh installs it)"; exit 1; }
+    rm -rf "$qemu_work"
+    mkdir -p "$qemu_work"
+    qemu_work=$(cd "$qemu_work" && pwd)
+    cp "$2" "$qemu_work/floppy.img"
+    mkfifo "$qemu_work/monitor"
+    qemu-system-i386 -machine pc -cpu 486 -accel tcg -vga std -display none -m 16 \
+        -drive "file=$qemu_work/floppy.img,if=floppy,format=raw" -boot a \
+        -debugcon "file:$qemu_work/port.txt" -monitor stdio -no-reboot \
+        <"$qemu_work/monitor" >"$qemu_work/monitor.txt" 2>"$qemu_work/qemu.log" &
+    qemu_pid=$!
+    exec 7>"$qemu_work/monitor"
+    trap qemu_stop EXIT
+}
+
+qemu_command() {
+    echo "$1" >&7
+}
+
+qemu_port_lines() {
+    [ -f "$qemu_work/port.txt" ] || { echo 0; return; }
+    wc -l <"$qemu_work/port.txt"
+}
+
+qemu_wait_lines() {
+    local deadline=$((SECONDS + $2))
+    while [ "$(qemu_port_lines)" -lt "$1" ]; do
+        kill -0 "$qemu_pid" 2>/dev/null || return 1
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.2
+    done
+}
+
+# The monitor's hexadecimal dump of the text screen at B8000h: its
+# characters without their attributes, each line's trailing blanks dropped.
+qemu_screen_text() {
+    local last='^00000000000b8f98:' before
+    before=$(grep -c "$last" "$qemu_work/monitor.txt")
+    qemu_command "xp /4000bx 0xb8000"
+    local deadline=$((SECONDS + 10))
+    until [ "$(grep -c "$last" "$qemu_work/monitor.txt")" -gt "$before" ]; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+    local bytes
+    bytes=$(grep '^00000000000b8[0-9a-f]*:' "$qemu_work/monitor.txt" | tail -n 500 | cut -d: -f2 |
+        tr ' ' '\n' | grep '^0x' | awk 'NR % 2 == 1 { sub(/^0x/, "\\x"); printf "%s", $0 } NR % 160 == 159 { printf "\\n" }')
+    printf '%b' "$bytes" | tr '\000' ' ' | sed 's/ *$//'
+}
+
+qemu_stop() {
+    if [ -n "$qemu_pid" ]; then
+        echo quit >&7 2>/dev/null
+        exec 7>&-
+        for _ in $(seq 50); do kill -0 "$qemu_pid" 2>/dev/null || break; sleep 0.1; done
+        kill "$qemu_pid" 2>/dev/null
+        wait "$qemu_pid" 2>/dev/null
+        qemu_pid=""
+    fi
+}
