@@ -82,7 +82,7 @@ for case in "${cases[@]}"; do
     lines=$(printf '%s\n' "$text" | wc -l)
     qemu_wait_lines "$lines" 30
     screen=$(qemu_screen_text)
-    qemu_command "sendkey spc"
+    qemu_key spc
     qemu_wait_lines $((2 * lines)) 30
     qemu_stop
     expected=$(printf '%s\n%s\n.' "$text" "$text")

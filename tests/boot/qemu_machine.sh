@@ -5,7 +5,8 @@
 # input through a FIFO, and its answers go to WORK/monitor.txt.
 #
 #   qemu_start WORK IMAGE       boots the image (a copy of it is used)
-#   qemu_command TEXT           one monitor command (screendump F, sendkey esc)
+#   qemu_command TEXT           one monitor command (screendump FILE.ppm)
+#   qemu_key KEY                presses a key (QEMU's name: esc, spc)
 #   qemu_wait_lines N SECONDS   waits until the port has written N lines;
 #                               false when they did not come in time
 #   qemu_screen_text            the text mode's screen, 25 lines of 80
@@ -33,6 +34,13 @@ qemu_start() {
 
 qemu_command() {
     echo "$1" >&7
+}
+
+# Held half a second: the credits look at the last scan code once a frame,
+# and QEMU may send the release of a key held its default 100 ms well before
+# that time has passed in the machine.
+qemu_key() {
+    qemu_command "sendkey $1 500"
 }
 
 qemu_port_lines() {
