@@ -10,20 +10,23 @@
 #   --seconds N     the longest run in host time (default 60)
 #   --memory-kb N   the BIOS says there are N KB of conventional memory
 #                   (its word at 0040:0013h is set before the boot sector runs)
+#   --file FILE     copies FILE onto the floppy first (mcopy), under its name
+#                   in capitals, replacing the file of that name
 # EXPECTED_TEXT with printf %b escapes. The run ends when Bochs does, when the
 # port has written as many lines as expected, or at the time limit. Exit
 # status 0 when the text agrees.
 set -uo pipefail
-boot_sector=0 seconds=60 memory_kb=""
+boot_sector=0 seconds=60 memory_kb="" files=()
 while [ $# -gt 3 ]; do
     case "$1" in
         --boot-sector) boot_sector=1; shift ;;
         --seconds) seconds="$2"; shift 2 ;;
         --memory-kb) memory_kb="$2"; shift 2 ;;
+        --file) files+=("$2"); shift 2 ;;
         *) echo "bochs_test: unknown option $1" >&2; exit 2 ;;
     esac
 done
-[ $# -eq 3 ] || { echo "usage: bochs_test.sh [--boot-sector] [--seconds N] [--memory-kb N] FLOPPY EXPECTED_TEXT WORK_DIR" >&2; exit 2; }
+[ $# -eq 3 ] || { echo "usage: bochs_test.sh [--boot-sector] [--seconds N] [--memory-kb N] [--file FILE]... FLOPPY EXPECTED_TEXT WORK_DIR" >&2; exit 2; }
 floppy="$1" expected="$2" work="$3"
 for tool in bochs Xvfb; do
     command -v "$tool" >/dev/null || { echo "FAILED: $tool is not installed (scripts/setup.sh installs it)"; exit 1; }
@@ -37,6 +40,10 @@ if [ "$boot_sector" -eq 1 ]; then
 else
     cp "$floppy" "$work/floppy.img"
 fi
+for file in "${files[@]}"; do
+    name=$(basename "$file")
+    mcopy -o -i "$work/floppy.img" "$file" "::${name^^}" || { echo "FAILED: mcopy $file"; exit 1; }
+done
 
 cat > "$work/bochsrc" <<CONF
 megs: 16
