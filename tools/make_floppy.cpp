@@ -51,8 +51,15 @@ bool read_input(const std::string& path, input& result, std::string& error) {
     }
     bool failed = std::ferror(file);
     std::fclose(file);
-    if (failed) error = path + ": cannot be read";
-    return !failed;
+    if (failed) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    if (result.bytes.size() > TOTAL_SECTORS * SECTOR_BYTES) {
+        error = path + ": larger than a 1.44 MB disk";
+        return false;
+    }
+    return true;
 }
 
 // The directory's form of a file's name, "NAME    EXT", from the last part of
