@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
         size_t f = frame + 1;
         while (f < emulated.size() && !shows(d, emulated[f])) ++f;
         if (f == emulated.size()) {
-            std::printf("FAILED: %s (%dx%d) is no picture of the emulated PC after frame %zu\n", path.c_str(),
-                        d.width, d.height, frame);
+            std::printf("FAILED: %s (%dx%d) is no picture of the emulated PC after frame %zu\n", path.c_str(), d.width,
+                        d.height, frame);
             if (!diff_dir.empty()) {
                 dosbox::write_rgb_png((diff_dir + "/qemu.png").c_str(), d.width, d.height, d.pixels);
                 if (frame + 1 < emulated.size())
