@@ -78,26 +78,6 @@ for case in "${cases[@]}"; do
     disk="$work/$name.img"
     cp "$image" "$disk"
     eval "$damage"
-    qemu_start "$work/$name" "$disk"
-    lines=$(printf '%s\n' "$text" | wc -l)
-    qemu_wait_lines "$lines" 30
-    screen=$(qemu_screen_text)
-    qemu_key spc
-    qemu_wait_lines $((2 * lines)) 30
-    qemu_stop
-    expected=$(printf '%s\n%s\n.' "$text" "$text")
-    got=$(cat "$qemu_work/port.txt"; echo .)
-    first_line=${text%%$'\n'*}
-    if [ "$got" != "$expected" ]; then
-        echo "FAILED: $name: the port wrote:"
-        printf '%s\n' "${got%.}" | sed 's/^/    /'
-        failed=1
-    elif ! grep -qxF "$first_line" <<<"$screen"; then
-        echo "FAILED: $name: the screen does not show '$first_line'; it shows:"
-        printf '%s\n' "$screen" | sed 's/^/    /'
-        failed=1
-    else
-        echo "ok: $name: $first_line"
-    fi
+    qemu_expect "$work/$name" "$disk" "$text" || failed=1
 done
 exit $failed

@@ -11,6 +11,9 @@
 #                               false when they did not come in time
 #   qemu_screen_text            the text mode's screen, 25 lines of 80
 #   qemu_stop                   quits and waits for QEMU
+#   qemu_expect WORK IMAGE TEXT boots the image and compares what the port
+#                               writes with TEXT, then again after a key;
+#                               prints one line, false when they differ
 
 qemu_work="" qemu_pid=""
 
@@ -83,4 +86,31 @@ qemu_stop() {
         wait "$qemu_pid" 2>/dev/null
         qemu_pid=""
     fi
+}
+
+# What the port writes after a boot must be TEXT (lines), and its first line
+# must be on the screen; a key then tries again or runs the program again,
+# which must write TEXT once more.
+qemu_expect() {
+    local text="$3" lines screen expected got first_line
+    qemu_start "$1" "$2"
+    lines=$(printf '%s\n' "$text" | wc -l)
+    qemu_wait_lines "$lines" 30
+    screen=$(qemu_screen_text)
+    qemu_key spc
+    qemu_wait_lines $((2 * lines)) 30
+    qemu_stop
+    expected=$(printf '%s\n%s\n.' "$text" "$text")
+    got=$(cat "$qemu_work/port.txt"; echo .)
+    first_line=${text%%$'\n'*}
+    if [ "$got" != "$expected" ]; then
+        echo "FAILED: $2: the port wrote:"
+        printf '%s\n' "${got%.}" | sed 's/^/    /'
+        return 1
+    elif ! grep -qxF "$first_line" <<<"$screen"; then
+        echo "FAILED: $2: the screen does not show '$first_line'; it shows:"
+        printf '%s\n' "$screen" | sed 's/^/    /'
+        return 1
+    fi
+    echo "ok: $2: $first_line"
 }
