@@ -46,9 +46,7 @@
 
     // The interrupt 21h frame: the caller's registers as the handler pushed
     // them, then the caller's return address and FLAGS.
-    .set FRAME_ES, 0
     .set FRAME_DS, 2
-    .set FRAME_DI, 6
     .set FRAME_DX, 10
     .set FRAME_CX, 12
     .set FRAME_BX, 14
@@ -607,10 +605,10 @@ load_program:
 // over a word 0 (a return to offset 0 reaches its int 20h), interrupts
 // enabled and the other registers as DOS leaves them.
 start_program:
-    movw $0, slots + SLOT_OPEN  // the files of a run before are closed
-    movw $0, slots + SLOT_BYTES + SLOT_OPEN
-    movw $0, slots + 2 * SLOT_BYTES + SLOT_OPEN
-    movw $0, slots + 3 * SLOT_BYTES + SLOT_OPEN
+    movw $slots, %di            // the files of a run before are closed
+    movw $FILE_SLOTS * SLOT_BYTES / 2, %cx
+    xorw %ax, %ax
+    rep stosw
     movw program_segment, %ax
     movw %ax, %es
     xorw %di, %di
@@ -676,8 +674,8 @@ int_21h:
     movw %cs, %si
     movw %si, %ds
     movw %si, %es
-    cmpb $0x4C, %ah
-    je exit_process
+    cmpb $0x4C, %ah             // the end, with the status in AL
+    je program_ended
     cmpb $0x09, %ah
     je print_string
     cmpb $0x3C, %ah
@@ -715,10 +713,6 @@ dos_return:
     popw %bx
     popw %ax
     iret
-
-// 4Ch: end with the status in AL.
-exit_process:
-    jmp program_ended
 
 // 09h: the text at DS:DX up to "$" to the console.
 print_string:
