@@ -35,6 +35,11 @@ start:
     popw %ds
     cld
     movb %dl, boot_drive
+    movw $damaged_block, %si    // the reads divide by these
+    cmpw $0, sectors_per_track
+    je fail
+    cmpw $0, heads
+    je fail
     movw $no_loader, %si
     cmpw $LOADER_SECTORS_MAX + 1, reserved_sectors
     ja fail                     // more would overwrite this sector
@@ -81,5 +86,7 @@ read_error:
     .asciz "Disk read error: the loader cannot be read from this disk\r\n"
 no_loader:
     .asciz "This disk has no loader after its boot sector\r\n"
+damaged_block:
+    .asciz "This disk's parameter block is damaged\r\n"
 press_a_key:
     .asciz "Press a key to try again\r\n"

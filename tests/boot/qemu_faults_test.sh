@@ -67,6 +67,7 @@ Font file crystal.fnt cannot be opened$signature""exit status 1"
 Font file crystal.fnt cannot be read$signature""exit status 1"
     "no_loader|dd if=/dev/zero of=\$disk bs=512 seek=1 count=1 conv=notrunc status=none|This disk has no loader after its boot sector"
     "loader_too_long|put16 \$disk 14 100|This disk has no loader after its boot sector"
+    "no_sectors_per_track|put16 \$disk 24 0|This disk's parameter block is damaged"
     "parameter_block|put16 \$disk 11 1024|The disk's parameter block is not that of a floppy this loader reads"
 )
 
