@@ -22,6 +22,8 @@ else()
 endif()
 find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
 find_program(DOS_NM NAMES nm REQUIRED)
+# Links the boot sectors and the floppy's loader (hw/boot) into flat binaries.
+find_program(BOOT_SECTOR_LD NAMES ld REQUIRED)
 
 function(add_dos_program name)
     cmake_parse_arguments(PARSE_ARGV 1 DOS "" "" "INCLUDES;DEPENDS")

@@ -23,6 +23,8 @@ if [ "${1:-}" != run ]; then
         man-db                              # the manual pages' test (man -l)
         emscripten chromium                 # the web page and its browser test
         bochs bochs-x bochsbios vgabios     # segment limits on a processor that checks them
+        qemu-system-x86                     # the bootable floppy on another PC and VGA
+        mtools dosfstools                   # the floppy's files and file system
         clang libclang-rt-14-dev            # the fuzz harnesses: libFuzzer, ASan, UBSan
         clang-format                        # the source layout's test
     )

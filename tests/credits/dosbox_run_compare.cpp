@@ -28,35 +28,13 @@
 #include <string>
 #include <vector>
 
-#include "CREDITS_heap.h"
 #include "capture.h"
-#include "frontend_shared/program.h"
-#include "frontend_shared/run_options.h"
-#include "hw/pc/machine.h"
+#include "emulated_run.h"
 
 namespace {
 
 // How many of each kind of fault are described.
 const int described = 5;
-
-// The emulated PC's pictures: entry 0 the set-up, entry f the picture after
-// frame f (each frame shows its page from a new start address).
-std::vector<pc::picture> emulated_run(const std::string& directory) {
-    pc::machine_options options = frontend::dosbox_machine(CREDITS_HEAP_START);
-    options.directory = directory;
-    pc::machine m(options);
-    std::vector<pc::picture> pictures;
-    bool first = true;
-    uint16_t start = 0;
-    m.add_sink([&](const pc::picture& p) {
-        if (!first && m.vga.display_start == start) return;
-        first = false;
-        start = m.vga.display_start;
-        pictures.push_back(p);
-    });
-    frontend::start_program(m);
-    return pictures;
-}
 
 // DOSBox's pictures matched against the emulated PC's, one at a time.
 class run_check {
@@ -193,7 +171,7 @@ int main(int argc, char** argv) {
     }
     if (captures.empty()) return usage();
 
-    const std::vector<pc::picture> emulated = emulated_run(directory);
+    const std::vector<pc::picture> emulated = test::emulated_run(directory);
     if (emulated.size() < 2) {
         std::fprintf(stderr, "dosbox_run_compare: the emulated PC showed no frame of the credits (font in %s?)\n",
                      directory.c_str());

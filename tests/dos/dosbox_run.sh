@@ -6,7 +6,11 @@
 # same for a developer and for CI (as root too).
 #
 # The program runs with its own directory as the current drive C:; the .COM
-# itself and the harness's files sit on drive D:.
+# itself and the harness's files sit on drive D:. With --image, a floppy
+# image is drive A:, the current drive, and the program is a file on it.
+# With --boot, DOSBox boots the floppy image instead (its own boot sector
+# and loader run the program): the run lasts until --timeout, and there is
+# no ERRORLEVEL.
 #
 # DOSBox 0.74 writes a screenshot of the picture it shows. With machine=svga_s3
 # (the default here) a 256-colour mode gives a 320x200 PNG with a 256-entry
@@ -26,6 +30,8 @@ set -euo pipefail
 usage() {
     cat >&2 <<'EOF'
 usage: dosbox_run.sh [options] PROGRAM.COM
+       dosbox_run.sh [options] --image FLOPPY.img PROGRAM.COM
+       dosbox_run.sh [options] --boot FLOPPY.img
   --dir DIR          the program's current directory, drive C: (default: a new empty one)
   --file FILE        copy FILE into that directory first (repeatable)
   --key KEY@SECONDS  press KEY (an X key name: Escape, Return, space) at that
@@ -41,14 +47,18 @@ usage: dosbox_run.sh [options] PROGRAM.COM
   --dosbox-defaults  leave memory, processor and DOS settings at DOSBox's own
                      defaults (16 MB, core and cycles auto, XMS, EMS and UMBs);
                      --core and --cycles then do not apply
+  --image FLOPPY     mount the floppy image as drive A: and run PROGRAM.COM,
+                     a file on it, with A: as the current drive
+  --boot FLOPPY      boot the floppy image; times count from the boot
   --work DIR         keep the run's files (configuration, logs, shots) there
                      (default: a new temporary directory, left in place)
 Prints "errorlevel N", "ended MS" (when DOSBox quit after the program, in
 wall-clock milliseconds from its start), one "shot PATH" line per screenshot,
 in time order, and
 with --capture one "capture PATH" line per video file, in the order written.
-Exit status: 0 the program ended and every screenshot was written; 1 it did
-not end in time or a screenshot is missing; 2 bad usage or DOSBox could not run.
+Exit status: 0 the program ended (with --boot: DOSBox ran until the timeout)
+and every screenshot was written; 1 it did not end in time or a screenshot
+is missing; 2 bad usage or DOSBox could not run.
 EOF
     exit 2
 }
@@ -79,7 +89,11 @@ machine=svga_s3
 cycles=20000
 core=normal
 dosbox_defaults=0
+image=""
+boot=""
 work=""
+name=""
+program_path=""
 
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -104,15 +118,24 @@ while [ $# -gt 0 ]; do
             [[ "$2" =~ ^(normal|auto|dynamic)$ ]] || fail "--core wants normal, auto or dynamic, not '$2'"
             core="$2"; shift 2 ;;
         --dosbox-defaults) dosbox_defaults=1; shift ;;
+        --image) [ $# -ge 2 ] || usage; image="$2"; shift 2 ;;
+        --boot) [ $# -ge 2 ] || usage; boot="$2"; shift 2 ;;
         --work) [ $# -ge 2 ] || usage; work="$2"; shift 2 ;;
         -*) echo "dosbox_run: unknown option $1" >&2; usage ;;
         *) [ -z "$program" ] || usage; program="$1"; shift ;;
     esac
 done
-[ -n "$program" ] || usage
-[ -f "$program" ] || fail "$program: no such file"
-name=$(basename "$program")
-[[ "${name^^}" =~ ^[A-Z0-9_]{1,8}\.COM$ ]] || fail "$program: not a DOS program name (NAME.COM, 8 characters at most)"
+for floppy in "$image" "$boot"; do
+    [ -z "$floppy" ] || [ -f "$floppy" ] || fail "$floppy: no such file"
+done
+if [ -n "$boot" ]; then
+    [ -z "$program$image" ] || usage
+else
+    [ -n "$program" ] || usage
+    [ -n "$image" ] || [ -f "$program" ] || fail "$program: no such file"
+    name=$(basename "$program")
+    [[ "${name^^}" =~ ^[A-Z0-9_]{1,8}\.COM$ ]] || fail "$program: not a DOS program name (NAME.COM, 8 characters at most)"
+fi
 for tool in dosbox Xvfb xdotool; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)"
 done
@@ -136,7 +159,17 @@ dir=$(cd "$dir" && pwd)
 for file in "${files[@]}"; do
     cp "$file" "$dir/"
 done
-cp "$program" "$work/d/${name^^}"
+if [ -n "$image$boot" ]; then
+    cp "$image$boot" "$work/d/FLOPPY.IMG"
+else
+    cp "$program" "$work/d/${name^^}"
+fi
+# Where the batch file starts the program.
+if [ -n "$image" ]; then
+    program_path="A:\\${name^^}"
+elif [ -z "$boot" ]; then
+    program_path="D:\\${name^^}"
+fi
 
 # The batch file: mark the start, run, then record ERRORLEVEL exactly.
 # "if errorlevel n" holds for every level >= n, so the levels are tried from
@@ -149,10 +182,12 @@ cp "$program" "$work/d/${name^^}"
         echo "pause"
     fi
     echo "echo started > D:\\STARTED.TXT"
-    if [ "$stdout" -eq 1 ]; then
-        echo "D:\\${name^^} > C:\\STDOUT.TXT"
+    if [ -n "$boot" ]; then
+        echo "boot D:\\FLOPPY.IMG"
+    elif [ "$stdout" -eq 1 ]; then
+        echo "$program_path > C:\\STDOUT.TXT"
     else
-        echo "D:\\${name^^}"
+        echo "$program_path"
     fi
     for level in $(seq 255 -1 0); do
         echo "if errorlevel $level goto level$level"
@@ -204,9 +239,11 @@ umb=false
 mount c "$dir"
 mount d "$work/d"
 c:
-call D:\\RUN.BAT
-exit
 EOF
+if [ -n "$image" ]; then
+    printf 'imgmount a D:\\FLOPPY.IMG -t floppy\na:\n' >> "$work/dosbox.conf"
+fi
+printf 'call D:\\RUN.BAT\nexit\n' >> "$work/dosbox.conf"
 if [ "$dosbox_defaults" -eq 1 ]; then
     sed -i -e '/^memsize=/d' -e '/^\[cpu\]$/,/^cycles=/d' -e '/^\[dos\]$/,/^umb=/d' "$work/dosbox.conf"
 fi
@@ -349,15 +386,19 @@ while running && [ "$(now_ms)" -lt $(( start + timeout_ms )) ]; do
 done
 ended=$(now_ms)
 if running; then
-    echo "dosbox_run: the program did not end within $(( timeout_ms / 1000 )) s; DOSBox stopped" >&2
-    status=1
+    if [ -z "$boot" ]; then
+        echo "dosbox_run: the program did not end within $(( timeout_ms / 1000 )) s; DOSBox stopped" >&2
+        status=1
+    fi
     if [ "$capture" -eq 1 ]; then
         press ctrl+Meta_L+F5   # close the video file properly before DOSBox is stopped
         sleep 0.5
     fi
 fi
 
-if [ -f "$work/d/LEVEL.TXT" ]; then
+if [ -n "$boot" ]; then
+    :   # the booted machine never comes back to DOS
+elif [ -f "$work/d/LEVEL.TXT" ]; then
     echo "errorlevel $(tr -dc '0-9' < "$work/d/LEVEL.TXT")"
     echo "ended $(( ended - start )) ms"
 else

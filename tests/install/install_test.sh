@@ -11,7 +11,7 @@ mkdir -p "$work/elsewhere"
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for file in bin/credits bin/fonttool bin/makefont share/credits/crystal.fnt \
+for file in bin/credits bin/fonttool bin/makefont share/credits/crystal.fnt share/credits/credits.img \
             share/man/man1/credits.1 share/man/man1/fonttool.1 share/man/man1/makefont.1; do
     [ -f "$prefix/$file" ] || { echo "FAILED: the installation lacks $file"; exit 1; }
 done

@@ -1,0 +1,121 @@
+// Compares QEMU's screendumps of the credits, taken one after another while
+// they ran, with the emulated PC's run of the same program: each dump must
+// be the emulated PC's picture after some frame, and each a later frame than
+// the dump before it.
+//
+// QEMU's standard VGA shows the 320x200 mode doubled in both directions: a
+// dump is a 640x400 binary PPM whose 2x2 blocks are each one pixel, its
+// colour the 6-bit DAC value widened to 8 bits with the low bits filled, so
+// that the top six bits of each component are the DAC's value.
+//
+// usage: screendump_compare FONT_DIRECTORY [--diff DIR] DUMP.ppm...
+// Prints the frame each dump showed. --diff DIR writes the first dump that
+// is no such picture, and the picture after the frame that should have
+// followed, as DIR/qemu.png and DIR/emulated.png. Exit status: 0 every dump
+// agrees, 1 one does not, 2 bad input.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "emulated_run.h"
+#include "screenshot.h"
+
+namespace {
+
+struct dump {
+    int width = 0;
+    int height = 0;
+    std::vector<dosbox::rgb> pixels;
+};
+
+// A binary PPM with 8-bit components; false with a message naming the file
+// and the fault otherwise.
+bool read_ppm(const std::string& path, dump& d, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = path + ": cannot be opened";
+        return false;
+    }
+    int max_value = 0;
+    bool ok = std::fscanf(file, "P6 %d %d %d", &d.width, &d.height, &max_value) == 3 && max_value == 255 &&
+              d.width > 0 && d.height > 0 && d.width <= 4096 && d.height <= 4096 && std::fgetc(file) != EOF;
+    if (ok) {
+        std::vector<uint8_t> bytes(static_cast<size_t>(d.width) * d.height * 3);
+        ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        for (size_t i = 0; ok && i < bytes.size(); i += 3) d.pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2]});
+    }
+    std::fclose(file);
+    if (!ok) error = path + ": not a binary PPM picture with 8-bit colours";
+    return ok;
+}
+
+// True when the dump shows picture p: every 2x2 block one pixel of p, in
+// its DAC colour.
+bool shows(const dump& d, const pc::picture& p) {
+    if (d.width != 2 * pc::picture::width || d.height != 2 * pc::picture::height) return false;
+    for (int y = 0; y < d.height; ++y) {
+        for (int x = 0; x < d.width; ++x) {
+            const dosbox::rgb& c = d.pixels[static_cast<size_t>(y) * d.width + x];
+            const uint8_t* dac = &p.dac[3 * p.pixels[(y / 2) * pc::picture::width + x / 2]];
+            if (c.r >> 2 != dac[0] || c.g >> 2 != dac[1] || c.b >> 2 != dac[2]) return false;
+        }
+    }
+    return true;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: screendump_compare FONT_DIRECTORY [--diff DIR] DUMP.ppm...\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return usage();
+    const std::string directory = argv[1];
+    std::string diff_dir;
+    std::vector<std::string> dumps;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--diff") == 0 && i + 1 < argc) {
+            diff_dir = argv[++i];
+        } else if (argv[i][0] == '-') {
+            return usage();
+        } else {
+            dumps.push_back(argv[i]);
+        }
+    }
+    if (dumps.empty()) return usage();
+
+    const std::vector<pc::picture> emulated = test::emulated_run(directory);
+    if (emulated.size() < 2) {
+        std::fprintf(stderr, "screendump_compare: the emulated PC showed no frame of the credits (font in %s?)\n",
+                     directory.c_str());
+        return 2;
+    }
+    size_t frame = 0;  // the frame the dump before showed
+    for (const std::string& path : dumps) {
+        dump d;
+        std::string error;
+        if (!read_ppm(path, d, error)) {
+            std::fprintf(stderr, "screendump_compare: %s\n", error.c_str());
+            return 2;
+        }
+        size_t f = frame + 1;
+        while (f < emulated.size() && !shows(d, emulated[f])) ++f;
+        if (f == emulated.size()) {
+            std::printf("FAILED: %s (%dx%d) is no picture of the emulated PC after frame %zu\n", path.c_str(), d.width,
+                        d.height, frame);
+            if (!diff_dir.empty()) {
+                dosbox::write_rgb_png((diff_dir + "/qemu.png").c_str(), d.width, d.height, d.pixels);
+                if (frame + 1 < emulated.size())
+                    dosbox::write_png((diff_dir + "/emulated.png").c_str(), emulated[frame + 1]);
+            }
+            return 1;
+        }
+        std::printf("%s: the picture after frame %zu\n", path.c_str(), f);
+        frame = f;
+    }
+    std::printf("%zu dumps agree with the emulated PC's pictures, in its order\n", dumps.size());
+    return 0;
+}
