@@ -32,6 +32,8 @@
     .set ERROR_TOO_MANY_OPEN_FILES, 0x04
     .set ERROR_ACCESS_DENIED, 0x05
     .set ERROR_INVALID_HANDLE, 0x06
+    .set ERROR_NOT_ENOUGH_MEMORY, 0x08
+    .set ERROR_INVALID_BLOCK, 0x09
     .set ERROR_READ_FAULT, 0x1E
 
     // A file slot: the open file's place on the disk and its position.
@@ -46,6 +48,7 @@
 
     // The interrupt 21h frame: the caller's registers as the handler pushed
     // them, then the caller's return address and FLAGS.
+    .set FRAME_ES, 0
     .set FRAME_DS, 2
     .set FRAME_DX, 10
     .set FRAME_CX, 12
@@ -656,7 +659,7 @@ int_20h:
 
 // Interrupt 21h: the DOS services the program calls, with DOS's registers
 // and error codes; any other function is DOS's "invalid function". Only
-// AX (and DX where DOS returns it) and the carry flag change.
+// the registers DOS returns a result in and the carry flag change.
 int_21h:
     sti                         // disk reads need the timer and the drive's interrupt
     cld
@@ -690,6 +693,18 @@ int_21h:
     je write_file
     cmpb $0x42, %ah
     je seek_file
+    cmpb $0x25, %ah
+    je set_vector
+    cmpb $0x35, %ah
+    je get_vector
+    cmpb $0x30, %ah
+    je get_version
+    cmpb $0x48, %ah
+    je allocate_memory
+    cmpb $0x49, %ah
+    je free_memory
+    cmpb $0x4A, %ah
+    je resize_memory
     // A service this loader does not know: DOS's answer, and a line that
     // names it at the end.
     movw $unknown_function, %si
@@ -830,6 +845,82 @@ seek_file:
     movw %bx, FRAME_AX(%bp)
     movw %cx, FRAME_DX(%bp)
     jmp dos_return
+
+// 25h: sets vector AL to DS:DX, both words at once.
+set_vector:
+    call vector_entry
+    movw FRAME_DX(%bp), %ax
+    movw FRAME_DS(%bp), %bx
+    cli
+    movw %ax, %es:(%di)
+    movw %bx, %es:2(%di)
+    jmp dos_return              // iret puts back the caller's interrupt flag
+
+// 35h: ES:BX = vector AL.
+get_vector:
+    call vector_entry
+    movw %es:(%di), %ax
+    movw %ax, FRAME_BX(%bp)
+    movw %es:2(%di), %ax
+    movw %ax, FRAME_ES(%bp)
+    jmp dos_return
+
+// ES:DI = the vector table's entry for the frame's AL.
+vector_entry:
+    xorw %ax, %ax
+    movw %ax, %es
+    movb FRAME_AX(%bp), %al
+    movw %ax, %di
+    shlw $1, %di
+    shlw $1, %di
+    ret
+
+// 30h: the version, 5.0 (AL major, AH minor), with no OEM number or serial
+// number (BX = CX = 0).
+get_version:
+    movw $0x0005, FRAME_AX(%bp)
+    movw $0, FRAME_BX(%bp)
+    movw $0, FRAME_CX(%bp)
+    jmp dos_return
+
+// The program owns one memory block, from its segment prefix to the end of
+// conventional memory, as a .COM program does under DOS; no other exists.
+
+// 48h: allocates BX paragraphs: none are free (BX = 0, the largest free).
+allocate_memory:
+    movw $0, FRAME_BX(%bp)
+    movw $ERROR_NOT_ENOUGH_MEMORY, %ax
+    jmp dos_error
+
+// 49h: frees the block at ES: the program's own may be given back.
+free_memory:
+    movw FRAME_ES(%bp), %ax
+    cmpw program_segment, %ax
+    je 1f
+    movw $ERROR_INVALID_BLOCK, %ax
+    jmp dos_error
+1:
+    jmp dos_return
+
+// 4Ah: resizes the block at ES to BX paragraphs, at most to the end of
+// conventional memory; a request beyond it is refused with the largest size
+// in BX. Offset 2 of the segment prefix stays as it was, as under DOS.
+resize_memory:
+    movw FRAME_ES(%bp), %ax
+    cmpw program_segment, %ax
+    je 1f
+    movw $ERROR_INVALID_BLOCK, %ax
+    jmp dos_error
+1:
+    movw memory_top, %ax
+    subw program_segment, %ax
+    cmpw FRAME_BX(%bp), %ax
+    jb 2f
+    jmp dos_return
+2:
+    movw %ax, FRAME_BX(%bp)
+    movw $ERROR_NOT_ENOUGH_MEMORY, %ax
+    jmp dos_error
 
 // The slot of the open file with the handle in the frame's BX, in DI. Carry
 // set, with DOS's "invalid handle" in AX, for any other handle.

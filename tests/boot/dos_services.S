@@ -1,18 +1,29 @@
 // A .COM program that asks the floppy's loader for DOS services the credits
 // never reach, or reach only when something fails, and prints what came
-// back, one line a call: "CF=c AX=xxxx" (hexadecimal), through function 09h.
-// It runs as CREDITS.COM on a floppy with DATA.TXT, 1000 bytes. In order:
-//   30h, a function the loader does not answer      CF=1 AX=0001
-//   3Ch create NEW.TXT: nothing is written            CF=1 AX=0005
-//   3D02h open DATA.TXT, read and write access        CF=0 AX=0005 (the handle)
-//   40h write 1 byte to it                             CF=1 AX=0005
-//   4202h seek to its end                              CF=0 AX=03E8
-//   4200h seek to 990                                  CF=0 AX=03DE
-//   3Fh read 16 bytes: 10 are left                     CF=0 AX=000A
-//   3Fh read again at the end                          CF=0 AX=0000
-//   3Eh close: AX as it was                            CF=0 AX=3E00
-//   3Eh close it again                                 CF=1 AX=0006
-//   3Dh open MISSING.TXT                               CF=1 AX=0002
+// back, one line a call: "CF=c AX=xxxx BX=xxxx" (hexadecimal), through
+// function 09h. It runs as CREDITS.COM on a floppy with DATA.TXT, 1000
+// bytes. In order:
+//   2Ah, a function the loader does not answer      CF=1 AX=0001 BX=0000
+//   30h version 5.0, no OEM or serial number          CF=0 AX=0005 BX=0000
+//   3Ch create NEW.TXT: nothing is written            CF=1 AX=0005 BX=0000
+//   3D02h open DATA.TXT, read and write access        CF=0 AX=0005 BX=0000
+//   (AX, the handle, is in BX from here on)
+//   40h write 1 byte to it                             CF=1 AX=0005 BX=0005
+//   4202h seek to its end                              CF=0 AX=03E8 BX=0005
+//   4200h seek to 990                                  CF=0 AX=03DE BX=0005
+//   3Fh read 16 bytes: 10 are left                     CF=0 AX=000A BX=0005
+//   3Fh read again at the end                          CF=0 AX=0000 BX=0005
+//   3Eh close: AX as it was                            CF=0 AX=3E00 BX=0005
+//   3Eh close it again                                 CF=1 AX=0006 BX=0005
+//   3Dh open MISSING.TXT                               CF=1 AX=0002 BX=0005
+//   2560h set vector 60h to CS:1234h                   CF=0 AX=2560 BX=0005
+//   3560h get vector 60h, AX = ES - CS                 CF=0 AX=0000 BX=1234
+//   48h allocate 1 paragraph: none is free             CF=1 AX=0008 BX=0000
+//   4Ah resize the program's block to FFFFh
+//       paragraphs, BX + CS - the end at PSP offset 2  CF=1 AX=0008 BX=0000
+//   4Ah resize it to 1000h paragraphs                  CF=0 AX=4A00 BX=1000
+//   49h free a block at 1234h that is none             CF=1 AX=0009 BX=1000
+//   49h free the program's block                       CF=0 AX=4900 BX=1000
 // then it ends with status 201 (4Ch).
 
     .code16
@@ -20,6 +31,8 @@
     .text
     .globl _start
 _start:
+    movb $0x2A, %ah
+    call report
     movb $0x30, %ah
     call report
     movb $0x3C, %ah
@@ -57,38 +70,83 @@ _start:
     movw $0x3D00, %ax
     movw $missing_name, %dx
     call report
+    movw $0x2560, %ax
+    movw $0x1234, %dx
+    call report
+    movw $0x3560, %ax
+    int $0x21
+    movw %es, %ax
+    movw %cs, %dx
+    subw %dx, %ax
+    call show
+    movb $0x48, %ah
+    movw $1, %bx
+    call report
+    pushw %cs
+    popw %es
+    movb $0x4A, %ah
+    movw $0xFFFF, %bx
+    int $0x21
+    pushf
+    movw %cs, %dx
+    addw %dx, %bx
+    subw 2, %bx
+    popf
+    call show
+    movw $0x4A00, %ax
+    movw $0x1000, %bx
+    call report
+    movw $0x1234, %dx
+    movw %dx, %es
+    movw $0x4900, %ax
+    call report
+    pushw %cs
+    popw %es
+    movw $0x4900, %ax
+    call report
     movw $0x4CC9, %ax           // status 201
     int $0x21
 
 // Calls interrupt 21h with the registers as they are and prints the carry
-// flag and AX it returned; keeps AX (the result) and BX, not CX and DX.
+// flag, AX and BX it returned (show: as they are); keeps AX (the result)
+// and BX, not CX and DX.
 report:
     int $0x21
+show:
     pushw %ax
     pushw %bx
     movb $'0', carry
     jnc 1f
     movb $'1', carry
 1:
-    movw $hex, %di
-    movw $4, %cx
-2:
-    pushw %cx
-    movb $4, %cl
-    rolw %cl, %ax
-    popw %cx
-    movb %al, %bl
-    andb $0x0F, %bl
-    xorb %bh, %bh
-    movb digits(%bx), %dl
-    movb %dl, (%di)
-    incw %di
-    loop 2b
+    movw $ax_hex, %di
+    call hex_word
+    movw %bx, %ax
+    movw $bx_hex, %di
+    call hex_word
     movb $0x09, %ah
     movw $line, %dx
     int $0x21
     popw %bx
     popw %ax
+    ret
+
+// AX in four hexadecimal digits at DI.
+hex_word:
+    movw $4, %cx
+1:
+    pushw %cx
+    movb $4, %cl
+    rolw %cl, %ax
+    popw %cx
+    pushw %ax
+    andw $0x0F, %ax
+    xchgw %ax, %si
+    movb digits(%si), %dl
+    movb %dl, (%di)
+    popw %ax
+    incw %di
+    loop 1b
     ret
 
     .data
@@ -104,7 +162,9 @@ line:
     .ascii "CF="
 carry:
     .ascii "0 AX="
-hex:
+ax_hex:
+    .ascii "0000 BX="
+bx_hex:
     .ascii "0000\r\n$"
 buffer:
     .skip 16
