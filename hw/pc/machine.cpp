@@ -99,6 +99,33 @@ void machine::begin_access_slowly(uint32_t count) {
     execute(count);
 }
 
+uint8_t machine::program_video_read_in_full(uint16_t offset) {
+    begin_access(instructions::video_access);
+    return video_read(offset);
+}
+
+void machine::program_video_write_in_full(uint16_t offset, uint8_t value) {
+    begin_access(instructions::video_access);
+    video_write(offset, value);
+}
+
+void machine::program_video_fill_words(uint16_t offset, uint16_t value, uint16_t count) {
+    check_power();
+    for (uint32_t i = 0; i < count; ++i) {
+        execute(instructions::block_element);
+        video_write_word(static_cast<uint16_t>(offset + 2 * i), value);
+    }
+}
+
+void machine::program_video_copy_bytes(uint16_t destination, uint16_t source, uint16_t count) {
+    check_power();
+    for (uint32_t i = 0; i < count; ++i) {
+        execute(instructions::block_element);
+        const uint8_t value = video_read(static_cast<uint16_t>(source + i));
+        video_write(static_cast<uint16_t>(destination + i), value);
+    }
+}
+
 uint32_t machine::interrupt_entry(void (*handler)()) { return entries_.entry_for(handler); }
 
 void machine::video_bios_call(hw::registers& regs) { video_bios(regs, vga, options_.video); }

@@ -68,11 +68,12 @@ public:
     // the hook adds before `to_ns` (a key from the window) shorten the jump.
     void set_idle_hook(std::function<void(uint64_t from_ns, uint64_t to_ns)> hook);
 
-    // What the processor does, each charged by the bus profile: port I/O
-    // and the video window at A000h (offsets wrap at 65536). The access
-    // itself is a table look-up and a call; the clock is then advanced by
-    // adding, and only an event that has come due or an interrupt request
-    // takes more (virtual_clock::attention_ns).
+    // The bus accesses themselves, each charged by the bus profile: port I/O
+    // and the video window at A000h (offsets wrap at 65536). The access is
+    // a table look-up and a call; the clock is then advanced by adding, and
+    // only an event that has come due or an interrupt request takes more
+    // (virtual_clock::attention_ns). The BIOS's handlers make their accesses
+    // here.
     uint8_t port_in(uint16_t port) {
         const uint8_t value = bus.in(port);
         access(options_.bus.port_ns);
@@ -101,6 +102,45 @@ public:
         access(options_.bus.video_write_ns);
     }
 
+    // The program's accesses through the hardware interface (hw_pc.cpp):
+    // the processor comes to each after instructions of its own
+    // (instructions::port_access, video_access, block_element), charged at
+    // the speed option, and the power is checked first. At host speed,
+    // while the machine is on, that is one compare, and a plain video access
+    // (vga::plain_reads, plain_writes) then calls nothing but, at its end,
+    // the machine's attention, so that the compiler saves no registers for
+    // it; anything else goes the full way.
+    uint8_t program_port_in(uint16_t port) {
+        begin_access(instructions::port_access);
+        return port_in(port);
+    }
+    void program_port_out(uint16_t port, uint8_t value) {
+        begin_access(instructions::port_access);
+        port_out(port, value);
+    }
+    void program_port_out_word(uint16_t port, uint16_t value) {
+        begin_access(instructions::port_access);
+        port_out_word(port, value);
+    }
+    uint8_t program_video_read(uint16_t offset) {
+        if (!quick() || !vga.plain_reads()) return program_video_read_in_full(offset);
+        const uint8_t value = vga.read_plain(offset);
+        if (charge(options_.bus.video_read_ns)) attend();
+        return value;
+    }
+    void program_video_write(uint16_t offset, uint8_t value) {
+        if (!quick() || !vga.plain_writes()) return program_video_write_in_full(offset, value);
+        vga.write_plain(offset, value);
+        if (charge(options_.bus.video_write_ns)) attend();
+    }
+    void program_video_write_word(uint16_t offset, uint16_t value) {
+        begin_access(instructions::video_access);
+        video_write_word(offset, value);
+    }
+    // `rep stosw` and `rep movsb` in the window: one access per element.
+    void program_video_fill_words(uint16_t offset, uint16_t value, uint16_t count);
+    void program_video_copy_bytes(uint16_t destination, uint16_t source, uint16_t count);
+
     // Bus accesses made so far (a word counts once, as it is charged).
     uint64_t bus_accesses() const { return accesses_; }
 
@@ -108,24 +148,6 @@ public:
     void execute(uint32_t count) {
         if (options_.speed.instruction_ns) pass(count * options_.speed.instruction_ns);
     }
-
-    // The processor comes to an access after `count` instructions of its
-    // own: check_power(), then execute(count). At host speed, while the
-    // machine is on, that is one compare.
-    void begin_access(uint32_t count) {
-        if (__builtin_expect(clock.now_ns >= slow_access_ns_, 0)) begin_access_slowly(count);
-    }
-    // True when begin_access() has nothing to do: host speed, the machine on.
-    bool quick() const { return clock.now_ns < slow_access_ns_; }
-    // The clock advanced by an access's cost, the access counted; true when
-    // the machine must attend() now.
-    bool charge(uint32_t cost_ns) {
-        ++accesses_;
-        clock.now_ns += cost_ns;
-        return __builtin_expect(clock.now_ns >= clock.attention_ns, 0);
-    }
-    // Runs the events that are due and delivers the interrupts that wait.
-    void attend();
 
     void disable_interrupts();
     void enable_interrupts();  // delivers what is pending at once
@@ -167,7 +189,26 @@ public:
 
 private:
     [[noreturn, gnu::noinline, gnu::cold]] static void power_off();
+    // The processor comes to an access after `count` instructions of its
+    // own: check_power(), then execute(count). At host speed, while the
+    // machine is on, that is one compare.
+    void begin_access(uint32_t count) {
+        if (__builtin_expect(clock.now_ns >= slow_access_ns_, 0)) begin_access_slowly(count);
+    }
     [[gnu::noinline]] void begin_access_slowly(uint32_t count);
+    // True when begin_access() has nothing to do: host speed, the machine on.
+    bool quick() const { return clock.now_ns < slow_access_ns_; }
+    [[gnu::noinline]] uint8_t program_video_read_in_full(uint16_t offset);
+    [[gnu::noinline]] void program_video_write_in_full(uint16_t offset, uint8_t value);
+    // The clock advanced by an access's cost, the access counted; true when
+    // the machine must attend() now.
+    bool charge(uint32_t cost_ns) {
+        ++accesses_;
+        clock.now_ns += cost_ns;
+        return __builtin_expect(clock.now_ns >= clock.attention_ns, 0);
+    }
+    // Runs the events that are due and delivers the interrupts that wait.
+    void attend();
     void access(uint32_t cost_ns) {
         if (charge(cost_ns)) attend();
     }
