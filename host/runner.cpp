@@ -183,7 +183,7 @@ int run(const options& o) {
     });
 
     clock.start();
-    int status = frontend::run_program(machine, o.keys, report);
+    int status = frontend::run_session(machine, o.keys, report);
     const uint64_t end_ns = machine.now_ns();
 
     if (recorder) progress.end(end_ns, recorder->frames());

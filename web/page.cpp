@@ -199,7 +199,7 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* keys, const char* seconds, const ch
     pc::machine machine(options);
     last_run = std::make_unique<page_run>(machine);
     current_run = last_run.get();
-    int status = frontend::run_program(machine, key_events, [](const std::string& text) { say(text + "\n"); });
+    int status = frontend::run_session(machine, key_events, [](const std::string& text) { say(text + "\n"); });
     current_run = nullptr;
     return status;
 }

@@ -1,5 +1,5 @@
 // The hardware interface (hw/hw.h) on the emulated PC: every call forwards to
-// the backend's machine (hw_pc.h). Every call first checks for power-off, so
+// the machine bound to it (hw_pc.h). Every call first checks for power-off, so
 // a program that runs past power_off_ns ends at its next call with status 3.
 #include "hw/pc/hw_pc.h"
 
@@ -35,9 +35,11 @@ inline pc::machine& running() {
 
 namespace pc {
 
-machine* hw_machine() { return driven; }
+hw_binding::hw_binding(machine& m) : previous_(driven) { driven = &m; }
 
-void set_hw_machine(machine* m) { driven = m; }
+hw_binding::~hw_binding() { driven = previous_; }
+
+machine* hw_machine() { return driven; }
 
 }  // namespace pc
 

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "hw/pc/hw_pc.h"
 #include "hw/program_memory.h"
 
 namespace pc {
@@ -35,11 +34,6 @@ machine::machine(const machine_options& options)
         std::fwrite(text, 1, length, stdout);
         std::fflush(stdout);
     };
-    set_hw_machine(this);
-}
-
-machine::~machine() {
-    if (hw_machine() == this) set_hw_machine(nullptr);
 }
 
 uint64_t machine::now_ns() const { return clock.now_ns; }
@@ -209,16 +203,6 @@ void machine::dispatch(uint8_t number) {
                       address >> 16, address & 0xFFFF);
         throw machine_error(message);
     }
-}
-
-int run_program(machine& m, const std::function<void()>& program) {
-    set_hw_machine(&m);
-    try {
-        program();
-    } catch (const program_end& end) {
-        return end.status;
-    }
-    return 0;
 }
 
 }  // namespace pc

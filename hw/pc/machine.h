@@ -42,7 +42,6 @@ namespace pc {
 class machine {
 public:
     explicit machine(const machine_options& options = machine_options());
-    ~machine();
     machine(const machine&) = delete;
     machine& operator=(const machine&) = delete;
 
@@ -243,13 +242,6 @@ private:
     uint64_t accesses_ = 0;
     picture picture_;
 };
-
-// Makes `m` the machine the hardware interface drives (hw_pc.h), runs
-// `program` on it (normally rt::start_program(program_main)) and returns its
-// exit status: the program's own, or 3 when the machine powered off at
-// power_off_ns. A program that returns without ending the process counts as
-// status 0.
-int run_program(machine& m, const std::function<void()>& program);
 
 }  // namespace pc
 
