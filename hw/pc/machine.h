@@ -1,5 +1,5 @@
 // The emulated PC: owns the clock, the port bus and every device, delivers
-// interrupts, and hands each displayed picture to the attached sinks.
+// interrupts, and hands each displayed picture to its picture sink.
 // Single-threaded and deterministic: virtual time advances only through bus
 // accesses and idle(); host computation costs no virtual time.
 //
@@ -15,12 +15,10 @@
 #ifndef PC_MACHINE_H
 #define PC_MACHINE_H
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "hw/hw.h"
 #include "hw/pc/bios.h"
@@ -48,24 +46,26 @@ public:
     const machine_options& options() const { return options_; }
     uint64_t now_ns() const;
 
-    // Sinks receive every displayed picture at the start of vertical sync.
-    // While no sink is attached, pictures are not scanned out at all.
-    using sink_id = std::size_t;
-    sink_id add_sink(std::function<void(const picture&)> sink);
-    // Detaches a sink; a sink may detach itself while it runs.
-    void remove_sink(sink_id id);
+    // Where the machine's output goes: plain functions with a context, as
+    // the bus's handlers are, one of each kind. Each may be set, replaced or
+    // cleared (null) at any time, from inside its own call as well.
+    //
+    // Every displayed picture, at the start of vertical sync. While none is
+    // set, pictures are not scanned out at all.
+    using picture_sink = void (*)(void* context, const picture& p);
+    void set_picture_sink(picture_sink sink, void* context);
+    // The program's standard output; to stdout while none is set.
+    using console_sink = void (*)(void* context, const char* text, std::size_t length);
+    void set_console(console_sink sink, void* context);
+    // Called by idle() before virtual time jumps from `from_ns` to `to_ns`;
+    // the window uses it to sleep until the wall clock catches up. Events
+    // the hook adds before `to_ns` (a key from the window) shorten the jump.
+    using idle_hook = void (*)(void* context, uint64_t from_ns, uint64_t to_ns);
+    void set_idle_hook(idle_hook hook, void* context);
 
     // A keyboard byte (scan code set 1) that arrives at the keyboard
     // controller at the given virtual time (now if in the past).
     void key_at(uint64_t time_ns, uint8_t scan_code);
-
-    // Where the program's standard output goes; stdout by default.
-    void set_console(std::function<void(const char* text, std::size_t length)> console);
-
-    // Called by idle() before virtual time jumps from `from_ns` to `to_ns`;
-    // the window uses it to sleep until the wall clock catches up. Events
-    // the hook adds before `to_ns` (a key from the window) shorten the jump.
-    void set_idle_hook(std::function<void(uint64_t from_ns, uint64_t to_ns)> hook);
 
     // The bus accesses themselves, each charged by the bus profile: port I/O
     // and the video window at A000h (offsets wrap at 65536). The access is
@@ -224,14 +224,12 @@ private:
 
     machine_options options_;
     interrupt_entries entries_;
-    struct sink {
-        std::function<void(const picture&)> take;
-        bool attached;
-    };
-    std::vector<sink> sinks_;
-    std::size_t attached_sinks_ = 0;
-    std::function<void(const char*, std::size_t)> console_;
-    std::function<void(uint64_t, uint64_t)> idle_hook_;
+    picture_sink picture_sink_ = nullptr;
+    void* picture_context_ = nullptr;
+    console_sink console_ = nullptr;
+    void* console_context_ = nullptr;
+    idle_hook idle_hook_ = nullptr;
+    void* idle_context_ = nullptr;
     std::multimap<uint64_t, uint8_t> keys_;  // arrival time -> byte, equal times in order given
     uint64_t frames_started_ = 0;            // vertical syncs started so far
     uint64_t frames_ended_ = 0;              // vertical syncs ended so far

@@ -91,7 +91,7 @@ trace of_dos_program(const dos_emulator::settings& settings, int64_t keep) {
 trace of_linux_program(const pc::machine_options& options, int (*program_main)(), int64_t keep) {
     recorder r(keep);
     pc::machine m(options);
-    m.set_console([](const char*, std::size_t) {});
+    m.set_console([](void*, const char*, std::size_t) {}, nullptr);
     linux_recorder = &r;
     int status = -1;
     std::string fault;

@@ -14,6 +14,7 @@
 #include "hw/hw.h"
 #include "hw/pc/hw_pc.h"
 #include "hw/pc/machine.h"
+#include "tests/machine_sinks.h"
 
 namespace {
 
@@ -93,7 +94,8 @@ TEST(machine_test, idle_jumps_to_the_next_event) {
     pc::machine m;
     const pc::hw_binding bound(m);
     std::vector<std::pair<uint64_t, uint64_t>> jumps;
-    m.set_idle_hook([&](uint64_t from, uint64_t to) { jumps.emplace_back(from, to); });
+    auto note_jump = [&](uint64_t from, uint64_t to) { jumps.emplace_back(from, to); };
+    test::take_waits(m, note_jump);
     hw::disable_interrupts();  // no handler's accesses between the jumps
     m.key_at(5000000, 0x1E);
     hw::in_byte(0x61);
@@ -134,37 +136,36 @@ TEST(machine_test, key_sent_by_the_idle_hook_shortens_the_jump) {
     pc::machine m;
     const pc::hw_binding bound(m);
     hw::disable_interrupts();
-    m.set_idle_hook([&](uint64_t from, uint64_t) { m.key_at(from + 1000, 0x01); });
+    auto send_key = [&](uint64_t from, uint64_t) { m.key_at(from + 1000, 0x01); };
+    test::take_waits(m, send_key);
     hw::idle();
     EXPECT_EQ(m.now_ns(), 1000u);
     EXPECT_TRUE(m.keyboard.holding);
 }
 
-TEST(machine_test, sinks_get_every_picture_at_its_vertical_sync) {
+TEST(machine_test, the_sink_gets_every_picture_at_its_vertical_sync) {
     pc::machine m;
     const pc::hw_binding bound(m);
     std::vector<std::pair<uint64_t, uint64_t>> seen;  // number, time
-    m.add_sink([&](const pc::picture& p) { seen.emplace_back(p.number, p.time_ns); });
-    int second_sink_calls = 0;
-    m.add_sink([&](const pc::picture&) { ++second_sink_calls; });
+    auto take = [&](const pc::picture& p) { seen.emplace_back(p.number, p.time_ns); };
+    test::take_pictures(m, take);
     while (seen.size() < 5) hw::idle();
     for (uint64_t k = 0; k < 5; ++k) EXPECT_EQ(seen[k], std::make_pair(k + 1, vga_timing::vsync_start_ns(k)));
-    EXPECT_EQ(second_sink_calls, 5);
 }
 
-// Pictures are scanned out only while a sink takes them; a sink can leave
+// Pictures are scanned out only while a sink takes them; the sink can leave
 // from inside its own call; a picture equal to the one before says so.
-TEST(machine_test, pictures_are_scanned_out_for_the_sinks_attached_and_say_when_they_repeat) {
+TEST(machine_test, pictures_are_scanned_out_for_a_sink_and_say_when_they_repeat) {
     pc::machine m;
     const pc::hw_binding bound(m);
     hw::registers mode13 = {0x0013, 0, 0, 0};
     hw::video_bios(mode13);
     std::vector<std::pair<uint8_t, bool>> seen;  // pixel 0, same_as_previous
-    pc::machine::sink_id first = 0;
-    first = m.add_sink([&](const pc::picture& p) {
+    auto take = [&](const pc::picture& p) {
         seen.emplace_back(p.pixels[0], p.same_as_previous);
-        if (seen.size() == 3) m.remove_sink(first);
-    });
+        if (seen.size() == 3) m.set_picture_sink(nullptr, nullptr);
+    };
+    test::take_pictures(m, take);
     const auto next_picture = [&] {
         const std::size_t frames = seen.size();
         while (seen.size() == frames) hw::idle();
@@ -180,7 +181,8 @@ TEST(machine_test, pictures_are_scanned_out_for_the_sinks_attached_and_say_when_
     for (int i = 0; i < 5; ++i) hw::idle();
     hw::video_write(0, 0x37);
     std::vector<uint8_t> later;
-    m.add_sink([&](const pc::picture& p) { later.push_back(p.pixels[0]); });
+    auto take_later = [&](const pc::picture& p) { later.push_back(p.pixels[0]); };
+    test::take_pictures(m, take_later);
     while (later.empty()) hw::idle();
     EXPECT_EQ(later[0], 0x37);
     EXPECT_EQ(seen.size(), 3u);
@@ -193,7 +195,8 @@ TEST(machine_test, power_off_ends_the_program_with_status_3) {
     {
         pc::machine m(options);
         uint64_t last_picture = 0;
-        m.add_sink([&](const pc::picture& p) { last_picture = p.time_ns; });
+        auto take = [&](const pc::picture& p) { last_picture = p.time_ns; };
+        test::take_pictures(m, take);
         EXPECT_EQ(program_status(m,
                                  [] {
                                      for (;;) hw::idle();
@@ -209,7 +212,8 @@ TEST(machine_test, power_off_ends_the_program_with_status_3) {
         options.power_off_ns = vga_timing::vsync_start_ns(5);
         pc::machine m(options);
         uint64_t pictures = 0;
-        m.add_sink([&](const pc::picture&) { ++pictures; });
+        auto take = [&](const pc::picture&) { ++pictures; };
+        test::take_pictures(m, take);
         EXPECT_EQ(program_status(m,
                                  [] {
                                      for (;;) hw::in_byte(pc::vga_port::input_status_1);
@@ -281,7 +285,8 @@ TEST(machine_test, console_heap_and_options_reach_the_program) {
     pc::machine m(options);
     const pc::hw_binding bound(m);
     std::string console;
-    m.set_console([&](const char* text, std::size_t length) { console.append(text, length); });
+    auto write = [&](const char* text, std::size_t length) { console.append(text, length); };
+    test::take_console(m, write);
     hw::console_write("Needs a VGA.\n");
     hw::console_write("");
     EXPECT_EQ(console, "Needs a VGA.\n");
@@ -422,7 +427,8 @@ TEST(machine_test, retrace_locked_timer_ticks_once_per_frame) {
     program_tick_period();
     hw::enable_interrupts();
     std::vector<uint64_t> pictures;
-    m.add_sink([&](const pc::picture& p) { pictures.push_back(p.time_ns); });
+    auto take = [&](const pc::picture& p) { pictures.push_back(p.time_ns); };
+    test::take_pictures(m, take);
     while (pictures.size() < 200) hw::idle();
     ASSERT_EQ(locked_ticks.size(), pictures.size());
     for (size_t k = 0; k < pictures.size(); ++k) {
@@ -454,7 +460,8 @@ TEST(machine_test, same_inputs_give_the_same_run) {
         pc::machine m;
         const pc::hw_binding bound(m);
         std::vector<uint64_t> log;
-        m.add_sink([&](const pc::picture& p) { log.push_back(p.time_ns); });
+        auto take = [&](const pc::picture& p) { log.push_back(p.time_ns); };
+        test::take_pictures(m, take);
         m.key_at(7000000, 0x01);
         hw::out_byte(0x43, 0x34);
         hw::out_byte(0x40, 0xBC);

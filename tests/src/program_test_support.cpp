@@ -21,7 +21,9 @@ void program_test::boot(pc::machine_options options) {
     machine.reset();
     machine = std::make_unique<pc::machine>(options);
     bound = std::make_unique<pc::hw_binding>(*machine);
-    machine->set_console([this](const char* text, std::size_t length) { output.append(text, length); });
+    machine->set_console([](void* output, const char* text,
+                            std::size_t length) { static_cast<std::string*>(output)->append(text, length); },
+                         &output);
 }
 
 int program_test::run(const std::function<void()>& body) {
