@@ -172,6 +172,16 @@ void machine::deliver_interrupts() {
     while (cpu.interrupt_flag && pic.pending()) dispatch(pic.acknowledge());
 }
 
+bool machine::bios_interrupt(uint32_t address) {
+    if (address == bios_entry::timer)
+        bios_timer_interrupt(bios, *this);
+    else if (address == bios_entry::keyboard)
+        bios_keyboard_interrupt(bios, *this);
+    else if (address != bios_entry::dummy)
+        return false;
+    return true;
+}
+
 void machine::dispatch(uint8_t number) {
     // The processor's side of an interrupt: the handler runs with the flag
     // clear; iret (or an exception thrown through the handler) puts it back.
@@ -187,11 +197,7 @@ void machine::dispatch(uint8_t number) {
         execute(instructions::interrupt_entry);
         handler();
         execute(instructions::interrupt_return);
-    } else if (address == bios_entry::timer) {
-        bios_timer_interrupt(bios, *this);
-    } else if (address == bios_entry::keyboard) {
-        bios_keyboard_interrupt(bios, *this);
-    } else if (address != bios_entry::dummy) {
+    } else if (!bios_interrupt(address)) {
         char message[96];
         std::snprintf(message, sizeof message, "interrupt %02Xh: vector %04X:%04X leads to no handler", number,
                       address >> 16, address & 0xFFFF);

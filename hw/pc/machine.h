@@ -156,6 +156,19 @@ public:
     // the interrupts it raised. Throws program_end{3} on reaching power-off.
     void idle();
 
+    // For a processor that runs the program's own instructions and keeps
+    // its own time (hw/x86): brings the clock to `t_ns` (never back) and
+    // runs the events due by then. Interrupts are then the processor's to
+    // take, through pic and vectors, with this machine's interrupt flag
+    // clear so that it delivers none itself.
+    void run_to(uint64_t t_ns) {
+        if (t_ns > clock.now_ns) clock.now_ns = t_ns;
+        if (__builtin_expect(clock.now_ns >= clock.attention_ns, 0)) attend();
+    }
+    // Runs the BIOS's own handler when `address`, an interrupt vector,
+    // leads into the BIOS (bios_entry); false when it leads elsewhere.
+    bool bios_interrupt(uint32_t address);
+
     // Throws program_end{3} once virtual time has reached power_off_ns.
     void check_power() const {
         if (clock.now_ns >= power_off_ns_) power_off();
