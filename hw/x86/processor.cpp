@@ -224,7 +224,10 @@ struct processor::state {
     // Hardware interrupts: the controller's acknowledge, then the vector.
     void enter_interrupt() {
         const uint32_t vector = machine.vectors.entry[machine.pic.acknowledge()];
-        if (machine.bios_interrupt(vector)) return;
+        if (machine.bios_interrupt(vector)) {
+            note_attention();  // its port accesses may have moved it
+            return;
+        }
         const uint16_t cs = reg16(UC_X86_REG_CS), ip = reg16(UC_X86_REG_IP), ss = reg16(UC_X86_REG_SS);
         uint16_t sp = reg16(UC_X86_REG_SP);
         const uint32_t f = flags();
