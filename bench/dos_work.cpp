@@ -1,6 +1,6 @@
 // The DOS program's work, counted: CREDITS.COM runs the whole credits in a
-// CPU emulator (tests/dos/dos_emulator.h) and every instruction is charged to
-// the routine it belongs to, found in the DOS build's debug information
+// CPU emulator on the emulated PC (hw/x86/processor.h) and every instruction
+// is charged to the routine it belongs to, found in the DOS build's debug information
 // (addr2line, inlined routines included; nm for routines without it). It
 // prints the instructions of a frame by routine, mean and worst, the port and
 // video accesses of a frame, the emulated PC's charges that fit these counts,
@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "dos_emulator.h"
+#include "hw/x86/processor.h"
 
 namespace {
 
@@ -78,25 +78,7 @@ std::string routine_name(std::string line) {
 struct routine_map {
     std::vector<uint8_t> group_of = std::vector<uint8_t>(65536, REST);
     std::vector<bool> flip = std::vector<bool>(65536, false);
-    std::vector<bool> string_instruction = std::vector<bool>(65536, false);  // rep movs, rep stos and the like
 };
-
-// Marks the instructions with a rep prefix (after any other prefixes) in
-// the .COM, which is loaded at offset 100h.
-void find_string_instructions(const std::string& com, routine_map& map) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(com.c_str(), "rb"), std::fclose);
-    if (!file) return;
-    std::vector<uint8_t> code(0x100);
-    for (int c; (c = std::fgetc(file.get())) != EOF;) code.push_back(static_cast<uint8_t>(c));
-    const uint8_t other_prefixes[] = {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67};
-    for (std::size_t offset = 0x100; offset < code.size() && offset < 0x10000; ++offset) {
-        std::size_t at = offset;
-        while (at < code.size() &&
-               std::find(std::begin(other_prefixes), std::end(other_prefixes), code[at]) != std::end(other_prefixes))
-            ++at;
-        map.string_instruction[offset] = at < code.size() && (code[at] == 0xF3 || code[at] == 0xF2);
-    }
-}
 
 bool read_routines(const std::string& elf, routine_map& map) {
     // Plain symbols first, for code without debug information.
@@ -183,14 +165,17 @@ struct paths {
     std::string com, elf, dir;
 };
 
+// The emulated PC the program runs on, with crystal.fnt in `directory`.
+pc::machine_options machine_in(const std::string& directory) {
+    pc::machine_options options;
+    options.directory = directory;
+    return options;
+}
+
 // The whole run at `cycles`, frames from one flip of the frame loop to the
 // next (the first from the set-up's last display start).
 std::vector<frame> count_frames(const paths& p, uint32_t cycles, const routine_map& map, std::string& fault) {
-    dos_emulator::settings s;
-    s.program = p.com;
-    s.directory = p.dir;
-    s.cycles = cycles;
-    dos_emulator::machine m(s);
+    x86::processor m(machine_in(p.dir), pc::dosbox_timing{cycles});
     std::vector<frame> frames(1);
     bool counting = false, was_in_interrupt = false;
     uint16_t last_offset = 0;
@@ -200,9 +185,9 @@ std::vector<frame> count_frames(const paths& p, uint32_t cycles, const routine_m
         if (in_interrupt && !was_in_interrupt) ++frames.back().interrupts;
         was_in_interrupt = in_interrupt;
     };
-    m.on_access = [&](const dos_emulator::access& a, bool in_interrupt) {
+    m.on_access = [&](const x86::access& a, bool in_interrupt) {
         frame& f = frames.back();
-        using kind = dos_emulator::access_kind;
+        using kind = x86::access_kind;
         const bool port = a.kind == kind::port_in || a.kind == kind::port_out || a.kind == kind::port_out_word;
         switch (a.kind) {
         case kind::port_in: ++f.port_in; break;
@@ -218,14 +203,14 @@ std::vector<frame> count_frames(const paths& p, uint32_t cycles, const routine_m
         const uint8_t g = in_interrupt ? INTERRUPTS : map.group_of[last_offset];
         if (port)
             ++f.ports[g];
-        else if (!map.string_instruction[last_offset])
+        else if (!a.block_element)
             ++f.video[g];
         else if (a.kind != kind::video_write)
             ++f.block_elements;  // a word stored, or a byte copied (its read)
         // The display start's low byte ends a frame; the set-up's last one
         // starts the first.
-        const bool start_low = a.kind == dos_emulator::access_kind::port_out_word && a.address == 0x3D4 &&
-                               (a.value & 0xFF) == 0x0D && !in_interrupt;
+        const bool start_low =
+            a.kind == kind::port_out_word && a.address == 0x3D4 && (a.value & 0xFF) == 0x0D && !in_interrupt;
         if (!start_low) return;
         if (map.flip[last_offset]) {
             counting = true;
@@ -234,7 +219,7 @@ std::vector<frame> count_frames(const paths& p, uint32_t cycles, const routine_m
             frames.back() = frame();
         }
     };
-    dos_emulator::outcome o = m.run();
+    const x86::outcome o = m.run(p.com);
     if (!o.exited || o.status != 0)
         fault = o.fault.empty() ? "the program ended with status " + std::to_string(o.status) : o.fault;
     frames.pop_back();  // after the last flip: the end of the program
@@ -245,17 +230,13 @@ std::vector<frame> count_frames(const paths& p, uint32_t cycles, const routine_m
 // retraces, and none is a mix of two flips; the run stops at the first that
 // is not.
 bool keeps_full_pace(const paths& p, uint32_t cycles, const routine_map& map, std::string& why) {
-    dos_emulator::settings s;
-    s.program = p.com;
-    s.directory = p.dir;
-    s.cycles = cycles;
-    dos_emulator::machine m(s);
+    x86::processor m(machine_in(p.dir), pc::dosbox_timing{cycles});
     uint16_t last_offset = 0, start_high = 0;
     std::vector<uint16_t> flips;  // the display starts the frame loop wrote, in order
     bool loop_ended = false;      // main has shown page 0 again
     m.on_instruction = [&](uint16_t offset, bool) { last_offset = offset; };
-    m.on_access = [&](const dos_emulator::access& a, bool in_interrupt) {
-        if (in_interrupt || a.kind != dos_emulator::access_kind::port_out_word || a.address != 0x3D4) return;
+    m.on_access = [&](const x86::access& a, bool in_interrupt) {
+        if (in_interrupt || a.kind != x86::access_kind::port_out_word || a.address != 0x3D4) return;
         if ((a.value & 0xFF) == 0x0C) start_high = a.value & 0xFF00;
         if ((a.value & 0xFF) != 0x0D) return;
         if (map.flip[last_offset])
@@ -266,7 +247,10 @@ bool keeps_full_pace(const paths& p, uint32_t cycles, const routine_map& map, st
     std::size_t shown = 0;  // pictures of flips[] on the screen so far
     uint64_t held = 0;      // retraces the latest of them has been held
     bool ok = true;
-    m.on_retrace = [&](uint64_t retrace, uint16_t start) {
+    // Every vertical sync, with the display start the VGA latched there.
+    auto take = [&](const pc::picture& picture) {
+        const uint64_t retrace = picture.number;
+        const uint16_t start = m.machine().vga.display_start;
         if (shown == 0) {
             if (!flips.empty() && start == flips[0]) shown = held = 1;
             return;
@@ -292,7 +276,10 @@ bool keeps_full_pace(const paths& p, uint32_t cycles, const routine_map& map, st
         ok = false;
         m.stop();
     };
-    dos_emulator::outcome o = m.run();
+    using taker = decltype(take);
+    m.machine().set_picture_sink([](void* t, const pc::picture& picture) { (*static_cast<taker*>(t))(picture); },
+                                 &take);
+    const x86::outcome o = m.run(p.com);
     if (ok && (!o.exited || o.status != 0)) {
         why = o.fault.empty() ? "the program ended with status " + std::to_string(o.status) : o.fault;
         return false;
@@ -336,7 +323,6 @@ int main(int argc, char** argv) {
                                        : paths{positional[0], positional[1], positional[2]};
 
     routine_map map;
-    find_string_instructions(p.com, map);
     if (!read_routines(p.elf, map)) {
         std::fprintf(stderr, "bench_dos_work: no routines read from %s (nm, addr2line)\n", p.elf.c_str());
         return 1;

@@ -22,6 +22,42 @@
 #include "host/options.h"
 #include "hw/pc/machine.h"
 
+namespace {
+
+// The busy time before each picture of the frame loop and the retraces each
+// was held.
+struct frame_watch {
+    explicit frame_watch(const pc::machine& machine) : m(machine) {}
+
+    const pc::machine& m;
+    uint64_t idle_ns = 0;
+    uint16_t shown_start = 0;
+    uint64_t last_picture_ns = 0, last_idle_ns = 0, pictures = 0;
+    std::vector<uint64_t> busy;  // busy time before each picture of the frame loop
+    std::vector<uint64_t> held;  // retraces each of them was shown
+
+    static void wait(void* context, uint64_t from_ns, uint64_t to_ns) {
+        static_cast<frame_watch*>(context)->idle_ns += to_ns - from_ns;
+    }
+
+    static void take(void* context, const pc::picture& picture) {
+        frame_watch& w = *static_cast<frame_watch*>(context);
+        if (w.m.vga.display_start == w.shown_start) {
+            if (!w.held.empty()) ++w.held.back();
+            return;
+        }
+        w.shown_start = w.m.vga.display_start;
+        uint64_t busy_ns = (picture.time_ns - w.last_picture_ns) - (w.idle_ns - w.last_idle_ns);
+        w.last_picture_ns = picture.time_ns;
+        w.last_idle_ns = w.idle_ns;
+        if (++w.pictures <= 2) return;  // the set-up, and the first frame's wait from it
+        w.busy.push_back(busy_ns);
+        w.held.push_back(1);
+    }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     pc::machine_options options = frontend::dosbox_machine(CREDITS_HEAP_START);
     options.directory = CRYSTAL_FNT_DIR;
@@ -54,32 +90,17 @@ int main(int argc, char** argv) {
     pc::machine m(options);
 
     // Virtual time the program spends in idle() is waiting; the rest is
-    // charged by its bus accesses.
-    uint64_t idle_ns = 0;
-    m.set_idle_hook([&](uint64_t from_ns, uint64_t to_ns) { idle_ns += to_ns - from_ns; });
-
-    // A frame ends with a new display start, shown from the next sync.
-    uint16_t shown_start = 0;
-    uint64_t last_picture_ns = 0, last_idle_ns = 0, pictures = 0;
-    std::vector<uint64_t> busy;  // busy time before each picture of the frame loop
-    std::vector<uint64_t> held;  // retraces each of them was shown
-    m.add_sink([&](const pc::picture& picture) {
-        if (m.vga.display_start == shown_start) {
-            if (!held.empty()) ++held.back();
-            return;
-        }
-        shown_start = m.vga.display_start;
-        uint64_t busy_ns = (picture.time_ns - last_picture_ns) - (idle_ns - last_idle_ns);
-        last_picture_ns = picture.time_ns;
-        last_idle_ns = idle_ns;
-        if (++pictures <= 2) return;  // the set-up, and the first frame's wait from it
-        busy.push_back(busy_ns);
-        held.push_back(1);
-    });
+    // charged by its bus accesses. A frame ends with a new display start,
+    // shown from the next sync.
+    frame_watch watch(m);
+    m.set_idle_hook(frame_watch::wait, &watch);
+    m.set_picture_sink(frame_watch::take, &watch);
 
     const std::clock_t cpu_start = std::clock();
     const auto wall_start = std::chrono::steady_clock::now();
     int status = frontend::start_program(m);
+    std::vector<uint64_t>& busy = watch.busy;
+    std::vector<uint64_t>& held = watch.held;
     const double wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
     const double cpu_s = double(std::clock() - cpu_start) / CLOCKS_PER_SEC;
 

@@ -33,6 +33,7 @@ volatile uint8_t sink;
 
 int main() {
     pc::machine m;
+    const pc::hw_binding bound(m);
     hw::registers mode13 = {0x0013, 0, 0, 0};
     hw::video_bios(mode13);
     const uint32_t count = 10000000;
@@ -67,6 +68,5 @@ int main() {
     }
     std::printf("%-34s %8.1f us mean over %d\n", "machine made and destroyed", seconds_since(made) * 1e6 / machines,
                 machines);
-    pc::set_hw_machine(&m);
     return 0;
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "hw/pc/hw_pc.h"
 #include "hw/runtime.h"
 
 extern "C" int program_main();
@@ -149,8 +150,12 @@ const loaded_program program = find();
 int start_program(pc::machine& m, int (*main_function)()) {
     if (!program.fault.empty()) throw pc::machine_error(program.fault);
     copy_bytes(program.writable, program.linked.data(), program.linked.size());
-    int (*entry)() = main_function ? main_function : program_main;
-    return pc::run_program(m, [entry] { rt::start_program(entry); });
+    const pc::hw_binding bound(m);
+    try {
+        rt::start_program(main_function ? main_function : program_main);
+    } catch (const pc::program_end& end) {
+        return end.status;
+    }
 }
 
 std::size_t program_data_bytes() { return program.data_bytes; }

@@ -17,10 +17,12 @@
 
 namespace frontend {
 
-// Starts the program afresh on `m`: its start-up routines, `main_function`
-// (the program's own main when null) and its exit routines. Returns the
-// exit status as pc::run_program does. Throws pc::machine_error when the
-// program cannot start afresh.
+// Starts the program afresh on `m`, bound to the hardware interface for the
+// run (hw/pc/hw_pc.h): its start-up routines, `main_function` (the
+// program's own main when null) and its exit routines. Returns the exit
+// status: the program's own, or 3 when the machine powered off at
+// power_off_ns. Throws pc::machine_error when the program cannot start
+// afresh, or reaches something the machine does not model.
 int start_program(pc::machine& m, int (*main_function)() = nullptr);
 
 // The bytes each start puts back: the program's initialised data and its

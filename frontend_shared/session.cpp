@@ -5,7 +5,7 @@
 
 namespace frontend {
 
-int run_program(pc::machine& m, const std::vector<key_event>& keys,
+int run_session(pc::machine& m, const std::vector<key_event>& keys,
                 const std::function<void(const std::string&)>& report) {
     for (const key_event& key : keys) m.key_at(key.time_ns, key.scan_code);
     try {

@@ -15,12 +15,12 @@
 
 namespace frontend {
 
-// Starts the program afresh on `m` with the scripted `keys` queued and
-// returns the exit status: the program's own, or
-// status_powered_off when the machine was powered off, or
+// One run on `m`: the scripted `keys` queued, the program started afresh
+// (start_program, program.h). Returns the exit status: the program's own,
+// or status_powered_off when the machine was powered off, or
 // status_machine_error after telling `report` the fault ("machine error:
 // ...") when the program reached something the machine does not model.
-int run_program(pc::machine& m, const std::vector<key_event>& keys,
+int run_session(pc::machine& m, const std::vector<key_event>& keys,
                 const std::function<void(const std::string&)>& report);
 
 }  // namespace frontend

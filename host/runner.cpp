@@ -88,6 +88,53 @@ std::string output_over_input(const options& o) {
 // A write that failed ends the run at once; its message follows the run.
 [[noreturn]] void stop_for_write_fault() { throw pc::program_end{frontend::status_machine_error}; }
 
+// Where the machine's pictures and waits go: the recording, the shots and
+// the window, each picture to them in that order.
+struct run_outputs {
+    pc::machine& machine;
+    recorder* recording;  // null without --record
+    progress_line& progress;
+    shot_taker& shots;
+    window* screen;  // null when headless
+    frontend::pacer& clock;
+
+    bool wants_pictures() const { return recording || !shots.empty() || screen; }
+
+    // Once nothing takes the pictures any more (the last shot taken, and
+    // neither a recording nor a window), the machine stops scanning them out.
+    static void take(void* context, const pc::picture& p) {
+        run_outputs& o = *static_cast<run_outputs*>(context);
+        if (o.recording) {
+            o.recording->add(p);
+            if (!o.recording->fault().empty()) stop_for_write_fault();
+            o.progress.update(p.time_ns, o.recording->frames());
+        }
+        if (!o.shots.empty()) {
+            o.shots.add(p);
+            if (!o.shots.errors().empty()) stop_for_write_fault();
+        }
+        if (o.screen) {
+            o.screen->show(p);
+            o.screen->pump(o.machine);
+            o.clock.wait_until(p.time_ns);
+        }
+        if (!o.wants_pictures()) o.machine.set_picture_sink(nullptr, nullptr);
+    }
+
+    // Every wait of the machine: a stop signal ends the run there, and the
+    // window keeps virtual time to the wall clock. The window's events are
+    // handled with every picture, 70 times a second; handling them at every
+    // idle() as well would cost more than the whole machine. A wait lasts
+    // until the next picture: the events before it (a timer tick just before
+    // the retrace) then run a little behind the wall clock, never ahead of
+    // it, and the host wakes once a picture instead of at every event.
+    static void wait(void* context, uint64_t, uint64_t to_ns) {
+        run_outputs& o = *static_cast<run_outputs*>(context);
+        stop_if_signalled();
+        if (o.screen) o.clock.wait_until(next_picture_ns(to_ns));
+    }
+};
+
 }  // namespace
 
 int run(const options& o) {
@@ -140,50 +187,16 @@ int run(const options& o) {
     }
 
     pc::machine machine(o.machine);
-
     progress_line progress(o.record_path, recorder && isatty(STDERR_FILENO));
-    if (recorder) {
-        machine.add_sink([&](const pc::picture& p) {
-            recorder->add(p);
-            if (!recorder->fault().empty()) stop_for_write_fault();
-            progress.update(p.time_ns, recorder->frames());
-        });
-    }
     shot_taker shots(o.shots);
-    pc::machine::sink_id shot_sink = 0;
-    if (!shots.empty()) {
-        // Detached after the last shot, so that nothing scans out pictures
-        // that nobody takes.
-        shot_sink = machine.add_sink([&](const pc::picture& p) {
-            shots.add(p);
-            if (!shots.errors().empty()) stop_for_write_fault();
-            if (shots.empty()) machine.remove_sink(shot_sink);
-        });
-    }
-
     frontend::pacer clock;
-    if (screen) {
-        screen->on_pause([&](bool paused) { paused ? clock.pause() : clock.resume(); });
-        machine.add_sink([&](const pc::picture& p) {
-            screen->show(p);
-            screen->pump(machine);
-            clock.wait_until(p.time_ns);
-        });
-    }
-    // Every wait of the machine: a stop signal ends the run there, and the
-    // window keeps virtual time to the wall clock. The window's events are
-    // handled with every picture, 70 times a second; handling them at every
-    // idle() as well would cost more than the whole machine. A wait lasts
-    // until the next picture: the events before it (a timer tick just before
-    // the retrace) then run a little behind the wall clock, never ahead of
-    // it, and the host wakes once a picture instead of at every event.
-    machine.set_idle_hook([&](uint64_t, uint64_t to_ns) {
-        stop_if_signalled();
-        if (screen) clock.wait_until(next_picture_ns(to_ns));
-    });
+    if (screen) screen->on_pause([&](bool paused) { paused ? clock.pause() : clock.resume(); });
+    run_outputs outputs{machine, recorder.get(), progress, shots, screen.get(), clock};
+    if (outputs.wants_pictures()) machine.set_picture_sink(run_outputs::take, &outputs);
+    machine.set_idle_hook(run_outputs::wait, &outputs);
 
     clock.start();
-    int status = frontend::run_program(machine, o.keys, report);
+    int status = frontend::run_session(machine, o.keys, report);
     const uint64_t end_ns = machine.now_ns();
 
     if (recorder) progress.end(end_ns, recorder->frames());

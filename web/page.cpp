@@ -71,17 +71,9 @@ public:
         // (unchanged pictures, idle waits) it may run ahead of the clock by
         // lead_ns, which spans the unchanged pictures between two new ones,
         // so that it wakes once a new picture rather than at every retrace.
-        m.add_sink([this](const pc::picture& p) {
-            if (p.same_as_previous || !take(p)) {
-                wait_near(p.time_ns);
-                return;
-            }
-            wait_until(p.time_ns);
-            fresh_ = true;
-            page_picture(static_cast<double>(p.time_ns) / frontend::ns_per_second);
-        });
-        m.set_idle_hook([this](uint64_t, uint64_t to_ns) { wait_near(to_ns); });
-        m.set_console([](const char* text, std::size_t length) { page_console(text, length); });
+        m.set_picture_sink(show, this);
+        m.set_idle_hook(wait, this);
+        m.set_console([](void*, const char* text, std::size_t length) { page_console(text, length); }, nullptr);
         set_palette();
         std::fill(std::begin(rgba_), std::end(rgba_), palette_[0]);
         pacer_.start();
@@ -106,6 +98,19 @@ public:
     }
 
 private:
+    static void show(void* run, const pc::picture& p) {
+        page_run& r = *static_cast<page_run*>(run);
+        if (p.same_as_previous || !r.take(p)) {
+            r.wait_near(p.time_ns);
+            return;
+        }
+        r.wait_until(p.time_ns);
+        r.fresh_ = true;
+        page_picture(static_cast<double>(p.time_ns) / frontend::ns_per_second);
+    }
+
+    static void wait(void* run, uint64_t, uint64_t to_ns) { static_cast<page_run*>(run)->wait_near(to_ns); }
+
     // Takes the rows of `p` that look otherwise than those shown, with their
     // RGBA for the canvas (every row when the colours changed); false when
     // none does, so that a still picture costs nothing more.
@@ -199,7 +204,7 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* keys, const char* seconds, const ch
     pc::machine machine(options);
     last_run = std::make_unique<page_run>(machine);
     current_run = last_run.get();
-    int status = frontend::run_program(machine, key_events, [](const std::string& text) { say(text + "\n"); });
+    int status = frontend::run_session(machine, key_events, [](const std::string& text) { say(text + "\n"); });
     current_run = nullptr;
     return status;
 }

@@ -4,6 +4,7 @@
 // nothing is put back.
 #include "frontend_shared/program.h"
 
+#include "hw/pc/hw_pc.h"
 #include "hw/runtime.h"
 
 // The program's main, renamed so by the page's build (program_ir.cmake).
@@ -19,8 +20,12 @@ bool started = false;
 int start_program(pc::machine& m, int (*main_function)()) {
     if (started) throw pc::machine_error("the program starts afresh only in a new instance of the page's module");
     started = true;
-    int (*entry)() = main_function ? main_function : program_main;
-    return pc::run_program(m, [entry] { rt::start_program(entry); });
+    const pc::hw_binding bound(m);
+    try {
+        rt::start_program(main_function ? main_function : program_main);
+    } catch (const pc::program_end& end) {
+        return end.status;
+    }
 }
 
 std::size_t program_data_bytes() { return 0; }

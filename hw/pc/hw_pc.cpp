@@ -1,5 +1,5 @@
 // The hardware interface (hw/hw.h) on the emulated PC: every call forwards to
-// the backend's machine (hw_pc.h). Every call first checks for power-off, so
+// the machine bound to it (hw_pc.h). Every call first checks for power-off, so
 // a program that runs past power_off_ns ends at its next call with status 3.
 #include "hw/pc/hw_pc.h"
 
@@ -17,99 +17,52 @@ pc::machine* driven = nullptr;
     throw std::logic_error("hw: no emulated machine is current");
 }
 
-// The machine, checked for power-off (see machine::check_power).
-inline pc::machine& running() {
+// The machine, for an access (which checks the power itself).
+inline pc::machine& accessing() {
     pc::machine* m = driven;
     if (!m) no_machine();
-    m->check_power();
     return *m;
 }
 
-// The same for a bus access that the processor reaches after `count`
-// instructions of its own (machine::begin_access): inlined into each
-// access, a load and two compares.
-inline pc::machine& accessing(uint32_t count) {
-    pc::machine* m = driven;
-    if (!m) no_machine();
-    m->begin_access(count);
-    return *m;
+// The machine, checked for power-off (see machine::check_power).
+inline pc::machine& running() {
+    pc::machine& m = accessing();
+    m.check_power();
+    return m;
 }
 
 }  // namespace
 
 namespace pc {
 
-machine* hw_machine() { return driven; }
+hw_binding::hw_binding(machine& m) : previous_(driven) { driven = &m; }
 
-void set_hw_machine(machine* m) { driven = m; }
+hw_binding::~hw_binding() { driven = previous_; }
+
+machine* hw_machine() { return driven; }
 
 }  // namespace pc
 
 namespace hw {
 
-uint8_t in_byte(uint16_t port) {
-    pc::machine& m = accessing(pc::instructions::port_access);
-    return m.port_in(port);
-}
+uint8_t in_byte(uint16_t port) { return accessing().program_port_in(port); }
 
-void out_byte(uint16_t port, uint8_t value) {
-    pc::machine& m = accessing(pc::instructions::port_access);
-    m.port_out(port, value);
-}
+void out_byte(uint16_t port, uint8_t value) { accessing().program_port_out(port, value); }
 
-void out_word(uint16_t port, uint16_t value) {
-    pc::machine& m = accessing(pc::instructions::port_access);
-    m.port_out_word(port, value);
-}
+void out_word(uint16_t port, uint16_t value) { accessing().program_port_out_word(port, value); }
 
-// The program's own kind of video access at host speed goes a way that
-// calls nothing but, at its end, the machine's attention, so that the
-// compiler saves no registers for it; anything else goes the full way.
-[[gnu::noinline]] uint8_t video_read_in_full(uint16_t offset) {
-    pc::machine& m = accessing(pc::instructions::video_access);
-    return m.video_read(offset);
-}
+uint8_t video_read(uint16_t offset) { return accessing().program_video_read(offset); }
 
-uint8_t video_read(uint16_t offset) {
-    pc::machine* m = driven;
-    if (!m || !m->quick() || !m->vga.plain_reads()) return video_read_in_full(offset);
-    const uint8_t value = m->vga.read_plain(offset);
-    if (m->charge(m->options().bus.video_read_ns)) m->attend();
-    return value;
-}
+void video_write(uint16_t offset, uint8_t value) { accessing().program_video_write(offset, value); }
 
-[[gnu::noinline]] void video_write_in_full(uint16_t offset, uint8_t value) {
-    pc::machine& m = accessing(pc::instructions::video_access);
-    m.video_write(offset, value);
-}
-
-void video_write(uint16_t offset, uint8_t value) {
-    pc::machine* m = driven;
-    if (!m || !m->quick() || !m->vga.plain_writes()) return video_write_in_full(offset, value);
-    m->vga.write_plain(offset, value);
-    if (m->charge(m->options().bus.video_write_ns)) m->attend();
-}
-
-void video_write_word(uint16_t offset, uint16_t value) {
-    pc::machine& m = accessing(pc::instructions::video_access);
-    m.video_write_word(offset, value);
-}
+void video_write_word(uint16_t offset, uint16_t value) { accessing().program_video_write_word(offset, value); }
 
 void video_fill_words(uint16_t offset, uint16_t value, uint16_t count) {
-    pc::machine& m = running();
-    for (uint32_t i = 0; i < count; ++i) {
-        m.execute(pc::instructions::block_element);
-        m.video_write_word(static_cast<uint16_t>(offset + 2 * i), value);
-    }
+    accessing().program_video_fill_words(offset, value, count);
 }
 
 void video_copy_bytes(uint16_t destination, uint16_t source, uint16_t count) {
-    pc::machine& m = running();
-    for (uint32_t i = 0; i < count; ++i) {
-        m.execute(pc::instructions::block_element);
-        const uint8_t value = m.video_read(static_cast<uint16_t>(source + i));
-        m.video_write(static_cast<uint16_t>(destination + i), value);
-    }
+    accessing().program_video_copy_bytes(destination, source, count);
 }
 
 void disable_interrupts() { running().disable_interrupts(); }

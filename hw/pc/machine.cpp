@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "hw/pc/hw_pc.h"
 #include "hw/program_memory.h"
 
 namespace pc {
@@ -31,45 +30,29 @@ machine::machine(const machine_options& options)
     next_vsync_end_ns_ = vga_timing::vsync_end_ns(0);
     if (options_.power_off_ns) power_off_ns_ = options_.power_off_ns;
     slow_access_ns_ = options_.speed.instruction_ns ? 0 : power_off_ns_;
-    console_ = [](const char* text, std::size_t length) {
-        std::fwrite(text, 1, length, stdout);
-        std::fflush(stdout);
-    };
-    set_hw_machine(this);
-}
-
-machine::~machine() {
-    if (hw_machine() == this) set_hw_machine(nullptr);
 }
 
 uint64_t machine::now_ns() const { return clock.now_ns; }
 
-machine::sink_id machine::add_sink(std::function<void(const picture&)> take) {
-    sinks_.push_back({std::move(take), true});
-    ++attached_sinks_;
-    return sinks_.size() - 1;
+void machine::set_picture_sink(picture_sink sink, void* context) {
+    picture_sink_ = sink;
+    picture_context_ = context;
 }
 
-void machine::remove_sink(sink_id id) {
-    // The function stays, since the sink may be running now.
-    if (id < sinks_.size() && sinks_[id].attached) {
-        sinks_[id].attached = false;
-        --attached_sinks_;
-    }
+void machine::set_console(console_sink sink, void* context) {
+    console_ = sink;
+    console_context_ = context;
+}
+
+void machine::set_idle_hook(idle_hook hook, void* context) {
+    idle_hook_ = hook;
+    idle_context_ = context;
 }
 
 void machine::key_at(uint64_t time_ns, uint8_t scan_code) {
     const uint64_t arrival_ns = std::max(time_ns, clock.now_ns);
     keys_.emplace(arrival_ns, scan_code);
     clock.event_at(arrival_ns);
-}
-
-void machine::set_console(std::function<void(const char* text, std::size_t length)> console) {
-    console_ = std::move(console);
-}
-
-void machine::set_idle_hook(std::function<void(uint64_t from_ns, uint64_t to_ns)> hook) {
-    idle_hook_ = std::move(hook);
 }
 
 void machine::disable_interrupts() { cpu.interrupt_flag = false; }
@@ -83,7 +66,7 @@ void machine::idle() {
     check_power();
     uint64_t target = std::min(next_event_ns(), power_off_ns_);
     if (target > clock.now_ns && idle_hook_) {
-        idle_hook_(clock.now_ns, target);
+        idle_hook_(idle_context_, clock.now_ns, target);
         target = std::min(target, std::max(next_event_ns(), clock.now_ns));
     }
     clock.now_ns = std::max(clock.now_ns, target);
@@ -99,11 +82,45 @@ void machine::begin_access_slowly(uint32_t count) {
     execute(count);
 }
 
+uint8_t machine::program_video_read_in_full(uint16_t offset) {
+    begin_access(instructions::video_access);
+    return video_read(offset);
+}
+
+void machine::program_video_write_in_full(uint16_t offset, uint8_t value) {
+    begin_access(instructions::video_access);
+    video_write(offset, value);
+}
+
+void machine::program_video_fill_words(uint16_t offset, uint16_t value, uint16_t count) {
+    check_power();
+    for (uint32_t i = 0; i < count; ++i) {
+        execute(instructions::block_element);
+        video_write_word(static_cast<uint16_t>(offset + 2 * i), value);
+    }
+}
+
+void machine::program_video_copy_bytes(uint16_t destination, uint16_t source, uint16_t count) {
+    check_power();
+    for (uint32_t i = 0; i < count; ++i) {
+        execute(instructions::block_element);
+        const uint8_t value = video_read(static_cast<uint16_t>(source + i));
+        video_write(static_cast<uint16_t>(destination + i), value);
+    }
+}
+
 uint32_t machine::interrupt_entry(void (*handler)()) { return entries_.entry_for(handler); }
 
 void machine::video_bios_call(hw::registers& regs) { video_bios(regs, vga, options_.video); }
 
-void machine::console_write(const char* text, std::size_t length) { console_(text, length); }
+void machine::console_write(const char* text, std::size_t length) {
+    if (console_) {
+        console_(console_context_, text, length);
+        return;
+    }
+    std::fwrite(text, 1, length, stdout);
+    std::fflush(stdout);
+}
 
 void machine::attend() {
     run_due_events();
@@ -131,16 +148,14 @@ void machine::run_due_events() {
         } else if (t == next_vsync_start_ns_) {
             // The picture is scanned out only for somebody, and only as far
             // as it can have changed since the previous one.
-            if (attached_sinks_ > 0)
+            if (picture_sink_)
                 picture_.same_as_previous = !vga.vertical_sync_kept(picture_);
             else
                 vga.vertical_sync_unseen();
             picture_.time_ns = t;
             picture_.number = ++frames_started_;
             next_vsync_start_ns_ = vga_timing::vsync_start_ns(frames_started_);
-            for (std::size_t i = 0; i < sinks_.size(); ++i) {
-                if (sinks_[i].attached) sinks_[i].take(picture_);
-            }
+            if (picture_sink_) picture_sink_(picture_context_, picture_);
         } else if (t == next_vsync_end_ns_) {
             // Only a point where idle() stops, so that a program waiting
             // for the retrace to end sees it end.
@@ -155,6 +170,16 @@ void machine::run_due_events() {
 
 void machine::deliver_interrupts() {
     while (cpu.interrupt_flag && pic.pending()) dispatch(pic.acknowledge());
+}
+
+bool machine::bios_interrupt(uint32_t address) {
+    if (address == bios_entry::timer)
+        bios_timer_interrupt(bios, *this);
+    else if (address == bios_entry::keyboard)
+        bios_keyboard_interrupt(bios, *this);
+    else if (address != bios_entry::dummy)
+        return false;
+    return true;
 }
 
 void machine::dispatch(uint8_t number) {
@@ -172,26 +197,12 @@ void machine::dispatch(uint8_t number) {
         execute(instructions::interrupt_entry);
         handler();
         execute(instructions::interrupt_return);
-    } else if (address == bios_entry::timer) {
-        bios_timer_interrupt(bios, *this);
-    } else if (address == bios_entry::keyboard) {
-        bios_keyboard_interrupt(bios, *this);
-    } else if (address != bios_entry::dummy) {
+    } else if (!bios_interrupt(address)) {
         char message[96];
         std::snprintf(message, sizeof message, "interrupt %02Xh: vector %04X:%04X leads to no handler", number,
                       address >> 16, address & 0xFFFF);
         throw machine_error(message);
     }
-}
-
-int run_program(machine& m, const std::function<void()>& program) {
-    set_hw_machine(&m);
-    try {
-        program();
-    } catch (const program_end& end) {
-        return end.status;
-    }
-    return 0;
 }
 
 }  // namespace pc

@@ -1,5 +1,5 @@
 // The emulated PC: owns the clock, the port bus and every device, delivers
-// interrupts, and hands each displayed picture to the attached sinks.
+// interrupts, and hands each displayed picture to its picture sink.
 // Single-threaded and deterministic: virtual time advances only through bus
 // accesses and idle(); host computation costs no virtual time.
 //
@@ -15,12 +15,10 @@
 #ifndef PC_MACHINE_H
 #define PC_MACHINE_H
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "hw/hw.h"
 #include "hw/pc/bios.h"
@@ -42,37 +40,39 @@ namespace pc {
 class machine {
 public:
     explicit machine(const machine_options& options = machine_options());
-    ~machine();
     machine(const machine&) = delete;
     machine& operator=(const machine&) = delete;
 
     const machine_options& options() const { return options_; }
     uint64_t now_ns() const;
 
-    // Sinks receive every displayed picture at the start of vertical sync.
-    // While no sink is attached, pictures are not scanned out at all.
-    using sink_id = std::size_t;
-    sink_id add_sink(std::function<void(const picture&)> sink);
-    // Detaches a sink; a sink may detach itself while it runs.
-    void remove_sink(sink_id id);
+    // Where the machine's output goes: plain functions with a context, as
+    // the bus's handlers are, one of each kind. Each may be set, replaced or
+    // cleared (null) at any time, from inside its own call as well.
+    //
+    // Every displayed picture, at the start of vertical sync. While none is
+    // set, pictures are not scanned out at all.
+    using picture_sink = void (*)(void* context, const picture& p);
+    void set_picture_sink(picture_sink sink, void* context);
+    // The program's standard output; to stdout while none is set.
+    using console_sink = void (*)(void* context, const char* text, std::size_t length);
+    void set_console(console_sink sink, void* context);
+    // Called by idle() before virtual time jumps from `from_ns` to `to_ns`;
+    // the window uses it to sleep until the wall clock catches up. Events
+    // the hook adds before `to_ns` (a key from the window) shorten the jump.
+    using idle_hook = void (*)(void* context, uint64_t from_ns, uint64_t to_ns);
+    void set_idle_hook(idle_hook hook, void* context);
 
     // A keyboard byte (scan code set 1) that arrives at the keyboard
     // controller at the given virtual time (now if in the past).
     void key_at(uint64_t time_ns, uint8_t scan_code);
 
-    // Where the program's standard output goes; stdout by default.
-    void set_console(std::function<void(const char* text, std::size_t length)> console);
-
-    // Called by idle() before virtual time jumps from `from_ns` to `to_ns`;
-    // the window uses it to sleep until the wall clock catches up. Events
-    // the hook adds before `to_ns` (a key from the window) shorten the jump.
-    void set_idle_hook(std::function<void(uint64_t from_ns, uint64_t to_ns)> hook);
-
-    // What the processor does, each charged by the bus profile: port I/O
-    // and the video window at A000h (offsets wrap at 65536). The access
-    // itself is a table look-up and a call; the clock is then advanced by
-    // adding, and only an event that has come due or an interrupt request
-    // takes more (virtual_clock::attention_ns).
+    // The bus accesses themselves, each charged by the bus profile: port I/O
+    // and the video window at A000h (offsets wrap at 65536). The access is
+    // a table look-up and a call; the clock is then advanced by adding, and
+    // only an event that has come due or an interrupt request takes more
+    // (virtual_clock::attention_ns). The BIOS's handlers make their accesses
+    // here.
     uint8_t port_in(uint16_t port) {
         const uint8_t value = bus.in(port);
         access(options_.bus.port_ns);
@@ -101,6 +101,45 @@ public:
         access(options_.bus.video_write_ns);
     }
 
+    // The program's accesses through the hardware interface (hw_pc.cpp):
+    // the processor comes to each after instructions of its own
+    // (instructions::port_access, video_access, block_element), charged at
+    // the speed option, and the power is checked first. At host speed,
+    // while the machine is on, that is one compare, and a plain video access
+    // (vga::plain_reads, plain_writes) then calls nothing but, at its end,
+    // the machine's attention, so that the compiler saves no registers for
+    // it; anything else goes the full way.
+    uint8_t program_port_in(uint16_t port) {
+        begin_access(instructions::port_access);
+        return port_in(port);
+    }
+    void program_port_out(uint16_t port, uint8_t value) {
+        begin_access(instructions::port_access);
+        port_out(port, value);
+    }
+    void program_port_out_word(uint16_t port, uint16_t value) {
+        begin_access(instructions::port_access);
+        port_out_word(port, value);
+    }
+    uint8_t program_video_read(uint16_t offset) {
+        if (!quick() || !vga.plain_reads()) return program_video_read_in_full(offset);
+        const uint8_t value = vga.read_plain(offset);
+        if (charge(options_.bus.video_read_ns)) attend();
+        return value;
+    }
+    void program_video_write(uint16_t offset, uint8_t value) {
+        if (!quick() || !vga.plain_writes()) return program_video_write_in_full(offset, value);
+        vga.write_plain(offset, value);
+        if (charge(options_.bus.video_write_ns)) attend();
+    }
+    void program_video_write_word(uint16_t offset, uint16_t value) {
+        begin_access(instructions::video_access);
+        video_write_word(offset, value);
+    }
+    // `rep stosw` and `rep movsb` in the window: one access per element.
+    void program_video_fill_words(uint16_t offset, uint16_t value, uint16_t count);
+    void program_video_copy_bytes(uint16_t destination, uint16_t source, uint16_t count);
+
     // Bus accesses made so far (a word counts once, as it is charged).
     uint64_t bus_accesses() const { return accesses_; }
 
@@ -109,24 +148,6 @@ public:
         if (options_.speed.instruction_ns) pass(count * options_.speed.instruction_ns);
     }
 
-    // The processor comes to an access after `count` instructions of its
-    // own: check_power(), then execute(count). At host speed, while the
-    // machine is on, that is one compare.
-    void begin_access(uint32_t count) {
-        if (__builtin_expect(clock.now_ns >= slow_access_ns_, 0)) begin_access_slowly(count);
-    }
-    // True when begin_access() has nothing to do: host speed, the machine on.
-    bool quick() const { return clock.now_ns < slow_access_ns_; }
-    // The clock advanced by an access's cost, the access counted; true when
-    // the machine must attend() now.
-    bool charge(uint32_t cost_ns) {
-        ++accesses_;
-        clock.now_ns += cost_ns;
-        return __builtin_expect(clock.now_ns >= clock.attention_ns, 0);
-    }
-    // Runs the events that are due and delivers the interrupts that wait.
-    void attend();
-
     void disable_interrupts();
     void enable_interrupts();  // delivers what is pending at once
     bool interrupts_enabled() const { return cpu.interrupt_flag; }
@@ -134,6 +155,19 @@ public:
     // Lets virtual time pass up to the next event, runs it and delivers
     // the interrupts it raised. Throws program_end{3} on reaching power-off.
     void idle();
+
+    // For a processor that runs the program's own instructions and keeps
+    // its own time (hw/x86): brings the clock to `t_ns` (never back) and
+    // runs the events due by then. Interrupts are then the processor's to
+    // take, through pic and vectors, with this machine's interrupt flag
+    // clear so that it delivers none itself.
+    void run_to(uint64_t t_ns) {
+        if (t_ns > clock.now_ns) clock.now_ns = t_ns;
+        if (__builtin_expect(clock.now_ns >= clock.attention_ns, 0)) attend();
+    }
+    // Runs the BIOS's own handler when `address`, an interrupt vector,
+    // leads into the BIOS (bios_entry); false when it leads elsewhere.
+    bool bios_interrupt(uint32_t address);
 
     // Throws program_end{3} once virtual time has reached power_off_ns.
     void check_power() const {
@@ -167,7 +201,26 @@ public:
 
 private:
     [[noreturn, gnu::noinline, gnu::cold]] static void power_off();
+    // The processor comes to an access after `count` instructions of its
+    // own: check_power(), then execute(count). At host speed, while the
+    // machine is on, that is one compare.
+    void begin_access(uint32_t count) {
+        if (__builtin_expect(clock.now_ns >= slow_access_ns_, 0)) begin_access_slowly(count);
+    }
     [[gnu::noinline]] void begin_access_slowly(uint32_t count);
+    // True when begin_access() has nothing to do: host speed, the machine on.
+    bool quick() const { return clock.now_ns < slow_access_ns_; }
+    [[gnu::noinline]] uint8_t program_video_read_in_full(uint16_t offset);
+    [[gnu::noinline]] void program_video_write_in_full(uint16_t offset, uint8_t value);
+    // The clock advanced by an access's cost, the access counted; true when
+    // the machine must attend() now.
+    bool charge(uint32_t cost_ns) {
+        ++accesses_;
+        clock.now_ns += cost_ns;
+        return __builtin_expect(clock.now_ns >= clock.attention_ns, 0);
+    }
+    // Runs the events that are due and delivers the interrupts that wait.
+    void attend();
     void access(uint32_t cost_ns) {
         if (charge(cost_ns)) attend();
     }
@@ -184,14 +237,12 @@ private:
 
     machine_options options_;
     interrupt_entries entries_;
-    struct sink {
-        std::function<void(const picture&)> take;
-        bool attached;
-    };
-    std::vector<sink> sinks_;
-    std::size_t attached_sinks_ = 0;
-    std::function<void(const char*, std::size_t)> console_;
-    std::function<void(uint64_t, uint64_t)> idle_hook_;
+    picture_sink picture_sink_ = nullptr;
+    void* picture_context_ = nullptr;
+    console_sink console_ = nullptr;
+    void* console_context_ = nullptr;
+    idle_hook idle_hook_ = nullptr;
+    void* idle_context_ = nullptr;
     std::multimap<uint64_t, uint8_t> keys_;  // arrival time -> byte, equal times in order given
     uint64_t frames_started_ = 0;            // vertical syncs started so far
     uint64_t frames_ended_ = 0;              // vertical syncs ended so far
@@ -202,13 +253,6 @@ private:
     uint64_t accesses_ = 0;
     picture picture_;
 };
-
-// Makes `m` the machine the hardware interface drives (hw_pc.h), runs
-// `program` on it (normally rt::start_program(program_main)) and returns its
-// exit status: the program's own, or 3 when the machine powered off at
-// power_off_ns. A program that returns without ending the process counts as
-// status 0.
-int run_program(machine& m, const std::function<void()>& program);
 
 }  // namespace pc
 

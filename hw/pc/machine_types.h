@@ -28,6 +28,27 @@ struct processor_speed {
     uint32_t instruction_ns = 0;
 };
 
+// Time as DOSBox's normal core counts it at `cycles` N, for a processor
+// that runs the program's own instructions and keeps its own time (hw/x86):
+// N cycles a millisecond, one cycle per instruction (prefixes included) and
+// per element of a rep string instruction, and for each port access
+// N / 1024 cycles more for a read and N / 1365 for a write (integer
+// division), DOSBox's own I/O delay. Video memory costs nothing more. Cycle
+// c falls at c * 1e6 / N ns, rounded down, so that an event at t ns comes
+// due at the first cycle at or after it.
+struct dosbox_timing {
+    uint32_t cycles = 3000;
+
+    uint32_t port_read_cycles() const { return cycles / 1024; }
+    uint32_t port_write_cycles() const { return cycles / 1365; }
+    uint64_t ns_at(uint64_t cycle) const { return cycle * 1000000 / cycles; }
+    // The first cycle at or after `t_ns` (UINT64_MAX beyond any run).
+    uint64_t first_cycle_at(uint64_t t_ns) const {
+        if (t_ns >= UINT64_MAX / cycles) return UINT64_MAX;
+        return (t_ns * cycles + 999999) / 1000000;
+    }
+};
+
 enum class cpu_model { i8086, i286, i386 };
 enum class video_adapter { vga, ega };
 

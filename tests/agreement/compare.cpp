@@ -27,6 +27,7 @@
 #include "frontend_shared/run_options.h"
 #include "hw/pc/machine.h"
 #include "screenshot.h"
+#include "tests/machine_sinks.h"
 
 namespace {
 
@@ -168,10 +169,11 @@ int main(int argc, char** argv) {
     pc::machine m(options);
     static pc::picture last;  // 64 KB: kept off the stack
     bool shown = false;
-    m.add_sink([&](const pc::picture& p) {
+    auto take = [&](const pc::picture& p) {
         last = p;
         shown = true;
-    });
+    };
+    test::take_pictures(m, take);
     m.key_at(2'000'000'000ull, 0x01);
     m.key_at(2'050'000'000ull, 0x81);
     int status = frontend::start_program(m);

@@ -17,6 +17,7 @@
 #include "frontend_shared/run_options.h"
 #include "hw/pc/machine.h"
 #include "screenshot.h"
+#include "tests/machine_sinks.h"
 
 namespace {
 
@@ -83,14 +84,15 @@ int main(int argc, char** argv) {
     pc::machine machine(options);
     long best = -2;
     uint64_t best_time = 0, pictures = 0;
-    machine.add_sink([&](const pc::picture& p) {
+    auto take = [&](const pc::picture& p) {
         ++pictures;
         long d = differences(shot, p);
         if (d >= 0 && (best < 0 || d < best)) {
             best = d;
             best_time = p.time_ns;
         }
-    });
+    };
+    test::take_pictures(machine, take);
     int status = frontend::start_program(machine);
     if (status != 3) {
         std::printf("the credits ended with status %d on the emulated PC before %.1f s\n", status, seconds);

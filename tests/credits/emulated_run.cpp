@@ -4,6 +4,7 @@
 #include "frontend_shared/program.h"
 #include "frontend_shared/run_options.h"
 #include "hw/pc/machine.h"
+#include "tests/machine_sinks.h"
 
 namespace test {
 
@@ -14,12 +15,13 @@ std::vector<pc::picture> emulated_run(const std::string& directory) {
     std::vector<pc::picture> pictures;
     bool first = true;
     uint16_t start = 0;
-    m.add_sink([&](const pc::picture& p) {
+    auto take = [&](const pc::picture& p) {
         if (!first && m.vga.display_start == start) return;
         first = false;
         start = m.vga.display_start;
         pictures.push_back(p);
-    });
+    };
+    test::take_pictures(m, take);
     frontend::start_program(m);
     return pictures;
 }

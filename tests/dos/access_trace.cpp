@@ -15,8 +15,8 @@ namespace access_trace {
 
 namespace {
 
-using dos_emulator::access;
-using dos_emulator::access_kind;
+using x86::access;
+using x86::access_kind;
 
 const uint16_t INPUT_STATUS_1 = 0x3DA;
 // The CMOS index and data ports: the DOS program's switch of the segment
@@ -38,7 +38,8 @@ public:
                                   static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(value),
                                   static_cast<uint8_t>(value >> 8)};
         for (uint8_t byte : bytes) hash_ = (hash_ ^ byte) * 0x100000001B3ull;
-        if (static_cast<int64_t>(result.frames.size()) == keep_) result.kept.push_back(access{kind, address, value});
+        if (static_cast<int64_t>(result.frames.size()) == keep_)
+            result.kept.push_back(access{kind, address, value, false});
         if (kind == access_kind::port_out_word && address == CRTC_INDEX && (value & 0xFF) == CRTC_START_LOW)
             end_frame();
     }
@@ -72,16 +73,20 @@ struct hw_call {
 
 }  // namespace
 
-trace of_dos_program(const dos_emulator::settings& settings, int64_t keep) {
+trace of_dos_program(const std::string& com, const pc::machine_options& options, int64_t keep) {
     recorder r(keep);
-    dos_emulator::machine m(settings);
-    m.on_access = [&](const access& a, bool in_interrupt) {
+    x86::processor p(options, pc::dosbox_timing());
+    p.machine().set_console([](void*, const char*, std::size_t) {}, nullptr);
+    p.on_access = [&](const access& a, bool in_interrupt) {
         const bool cmos = a.kind != access_kind::video_read && a.kind != access_kind::video_write &&
                           a.kind != access_kind::video_write_word &&
                           (a.address == CMOS_INDEX || a.address == CMOS_DATA);
-        if (!in_interrupt && !cmos) r.note(a.kind, a.address, a.value);
+        // A byte that a copy (rep movsb) writes is what its read gave, the
+        // VGA's: noted as 0, as the Linux program's copies note it.
+        const bool copied = a.block_element && a.kind == access_kind::video_write;
+        if (!in_interrupt && !cmos) r.note(a.kind, a.address, copied ? 0 : a.value);
     };
-    dos_emulator::outcome o = m.run();
+    const x86::outcome o = p.run(com);
     trace t = r.finish();
     t.status = o.exited ? o.status : -1;
     t.fault = o.fault;
@@ -91,7 +96,7 @@ trace of_dos_program(const dos_emulator::settings& settings, int64_t keep) {
 trace of_linux_program(const pc::machine_options& options, int (*program_main)(), int64_t keep) {
     recorder r(keep);
     pc::machine m(options);
-    m.set_console([](const char*, std::size_t) {});
+    m.set_console([](void*, const char*, std::size_t) {}, nullptr);
     linux_recorder = &r;
     int status = -1;
     std::string fault;
@@ -115,10 +120,10 @@ std::string describe(const access& a) {
     return text;
 }
 
-comparison compare(const dos_emulator::settings& dos, const pc::machine_options& pc_options, int (*program_main)()) {
+comparison compare(const std::string& com, const pc::machine_options& options, int (*program_main)()) {
     comparison c;
-    c.on_dos = of_dos_program(dos);
-    c.on_pc = of_linux_program(pc_options, program_main);
+    c.on_dos = of_dos_program(com, options);
+    c.on_pc = of_linux_program(options, program_main);
     std::size_t frame = 0;
     while (frame < c.on_dos.frames.size() && frame < c.on_pc.frames.size() &&
            c.on_dos.frames[frame] == c.on_pc.frames[frame])
@@ -127,9 +132,8 @@ comparison compare(const dos_emulator::settings& dos, const pc::machine_options&
     std::string& text = c.difference;
     text = "frame " + std::to_string(frame) + " differs (DOS " + std::to_string(c.on_dos.frames.size()) +
            " frames, Linux " + std::to_string(c.on_pc.frames.size()) + ")";
-    const std::vector<dos_emulator::access> a = of_dos_program(dos, static_cast<int64_t>(frame)).kept;
-    const std::vector<dos_emulator::access> b =
-        of_linux_program(pc_options, program_main, static_cast<int64_t>(frame)).kept;
+    const std::vector<access> a = of_dos_program(com, options, static_cast<int64_t>(frame)).kept;
+    const std::vector<access> b = of_linux_program(options, program_main, static_cast<int64_t>(frame)).kept;
     std::size_t at = 0;
     while (at < a.size() && at < b.size() && describe(a[at]) == describe(b[at])) ++at;
     text += "; access " + std::to_string(at) + " of " + std::to_string(a.size()) + " (DOS) and " +
@@ -145,7 +149,7 @@ comparison compare(const dos_emulator::settings& dos, const pc::machine_options&
 
 // The wrappers, under the linker's names for the hw.h functions.
 using access_trace::linux_recorder;
-using dos_emulator::access_kind;
+using x86::access_kind;
 
 extern "C" {
 
@@ -198,8 +202,8 @@ void __wrap__ZN2hw16video_write_wordEtt(uint16_t offset, uint16_t value) {
 }
 
 // Block operations: one access per element, as `rep stosw` and `rep movsb`
-// make them. A copied byte is what the read gave, which is the VGA's (and 0
-// in the CPU emulator): noted as 0, like the reads.
+// make them. A copied byte is what the read gave, which is the VGA's: noted
+// as 0, like the reads.
 void __wrap__ZN2hw16video_fill_wordsEttt(uint16_t offset, uint16_t value, uint16_t count) {
     access_trace::hw_call call;
     if (call.main_line()) {

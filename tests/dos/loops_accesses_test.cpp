@@ -10,10 +10,8 @@
 extern "C" int program_main();
 
 TEST(loops_accesses, assembly_and_cpp_loops_make_the_same_accesses_case_by_case) {
-    dos_emulator::settings dos;
-    dos.program = LOOPCHK_COM;
-    pc::machine_options pc_options = frontend::dosbox_machine(LOOPCHK_HEAP_START);
-    const access_trace::comparison c = access_trace::compare(dos, pc_options, program_main);
+    const pc::machine_options options = frontend::dosbox_machine(LOOPCHK_HEAP_START);
+    const access_trace::comparison c = access_trace::compare(LOOPCHK_COM, options, program_main);
     EXPECT_EQ(c.on_dos.status, 0) << c.on_dos.fault;
     EXPECT_EQ(c.on_pc.status, 0) << c.on_pc.fault;
     EXPECT_GT(c.on_dos.frames.size(), 1000u) << "a frame per case";

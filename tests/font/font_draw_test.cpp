@@ -12,6 +12,7 @@
 #include "font/font.h"
 #include "font/fontx.h"
 #include "hw/hw.h"
+#include "hw/pc/hw_pc.h"
 #include "hw/pc/machine.h"
 #include "std/ports.h"
 #include "vga/vga.h"
@@ -88,6 +89,7 @@ protected:
     uint8_t map_mask() const { return machine.vga.sequencer.map_mask(); }
 
     pc::machine machine;
+    const pc::hw_binding bound{machine};
     test_font Test;
     std::vector<uint32_t> before;
     uint16_t page_offset = 0x8000;

@@ -304,7 +304,6 @@ TEST(font_file_test, the_name_is_cut_at_64_characters) {
 // loaded the font file ended: as the BIOS left it before the program ran.
 void expect_handlers_removed_and_text_mode(pc::machine& m) {
     pc::machine fresh;
-    pc::set_hw_machine(&m);
     EXPECT_EQ(m.vectors.entry[0x08], fresh.vectors.entry[0x08]);
     EXPECT_EQ(m.vectors.entry[0x09], fresh.vectors.entry[0x09]);
     EXPECT_EQ(m.timer.period, 65536u);

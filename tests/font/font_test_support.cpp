@@ -41,7 +41,9 @@ bytes font_file(int height, const std::map<int, int>& widths, const bytes& packe
 
 program_machine::program_machine(const std::string& directory, uint32_t memory_bytes)
     : machine(options_for(directory, memory_bytes)) {
-    machine.set_console([this](const char* text, std::size_t length) { console.append(text, length); });
+    machine.set_console([](void* console, const char* text,
+                           std::size_t length) { static_cast<std::string*>(console)->append(text, length); },
+                        &console);
 }
 
 int program_machine::run_as_program(const std::function<void()>& body) {

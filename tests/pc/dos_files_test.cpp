@@ -37,9 +37,13 @@ protected:
         pc::machine_options options;
         options.directory = directory.string();
         m = std::make_unique<pc::machine>(options);
+        bound = std::make_unique<pc::hw_binding>(*m);
     }
 
-    void TearDown() override { m.reset(); }
+    void TearDown() override {
+        bound.reset();
+        m.reset();
+    }
 
     void write_host(const std::string& name, const std::string& content) {
         std::ofstream(directory / name, std::ios::binary) << content;
@@ -53,6 +57,7 @@ protected:
     test::temp_dir temp;
     fs::path directory;
     std::unique_ptr<pc::machine> m;
+    std::unique_ptr<pc::hw_binding> bound;
 };
 
 void expect_error(const hw::dos_result& r, uint16_t code, const std::string& what) {
@@ -227,9 +232,9 @@ TEST_F(dos_files_test, missing_current_directory_is_path_not_found) {
     pc::machine_options options;
     options.directory = (directory / "gone").string();
     pc::machine other(options);
+    const pc::hw_binding bound_other(other);
     expect_error(hw::dos_open("Crystal.FNT", 0x00), path_not_found, "open");
     expect_error(hw::dos_create("new.dat", 0), path_not_found, "create");
-    pc::set_hw_machine(m.get());
 }
 
 TEST_F(dos_files_test, only_regular_files_are_files) {

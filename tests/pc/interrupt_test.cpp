@@ -65,6 +65,7 @@ protected:
     }
 
     pc::machine m;
+    const pc::hw_binding bound{m};
 };
 
 TEST_F(interrupt_test, clear_flag_holds_the_request_until_enabled) {

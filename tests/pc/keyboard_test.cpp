@@ -50,6 +50,7 @@ protected:
     }
 
     pc::machine m;
+    const pc::hw_binding bound{m};
 };
 
 TEST_F(keyboard_test, each_byte_arrives_through_irq1_at_its_time) {

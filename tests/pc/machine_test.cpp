@@ -14,6 +14,7 @@
 #include "hw/hw.h"
 #include "hw/pc/hw_pc.h"
 #include "hw/pc/machine.h"
+#include "tests/machine_sinks.h"
 
 namespace {
 
@@ -25,10 +26,23 @@ uint64_t clocks_ns(uint64_t clocks) {
     return static_cast<uint64_t>((product + 1193182 - 1) / 1193182);
 }
 
+// Runs `program` on `m` until the machine ends it: the status it ends with.
+int program_status(pc::machine& m, void (*program)()) {
+    const pc::hw_binding bound(m);
+    try {
+        program();
+    } catch (const pc::program_end& end) {
+        return end.status;
+    }
+    ADD_FAILURE() << "the program was not ended";
+    return -1;
+}
+
 TEST(machine_test, accesses_are_charged_by_the_bus_profile) {
     pc::machine_options options;
     options.bus = {700, 300, 1100};
     pc::machine m(options);
+    const pc::hw_binding bound(m);
     hw::registers mode13 = {0x0013, 0, 0, 0};
     hw::video_bios(mode13);
     const struct {
@@ -63,6 +77,7 @@ TEST(machine_test, accesses_are_charged_by_the_bus_profile) {
 
 TEST(machine_test, block_operations_wrap_at_65536) {
     pc::machine m;
+    const pc::hw_binding bound(m);
     hw::registers mode13 = {0x0013, 0, 0, 0};
     hw::video_bios(mode13);
     hw::video_fill_words(0xFFFE, 0x1234, 2);
@@ -77,8 +92,10 @@ TEST(machine_test, block_operations_wrap_at_65536) {
 
 TEST(machine_test, idle_jumps_to_the_next_event) {
     pc::machine m;
+    const pc::hw_binding bound(m);
     std::vector<std::pair<uint64_t, uint64_t>> jumps;
-    m.set_idle_hook([&](uint64_t from, uint64_t to) { jumps.emplace_back(from, to); });
+    auto note_jump = [&](uint64_t from, uint64_t to) { jumps.emplace_back(from, to); };
+    test::take_waits(m, note_jump);
     hw::disable_interrupts();  // no handler's accesses between the jumps
     m.key_at(5000000, 0x1E);
     hw::in_byte(0x61);
@@ -104,6 +121,7 @@ TEST(machine_test, idle_jumps_to_the_next_event) {
 
 TEST(machine_test, idle_does_not_jump_past_a_due_event) {
     pc::machine m;
+    const pc::hw_binding bound(m);
     hw::disable_interrupts();
     hw::in_byte(0x61);
     m.key_at(0, 0x1E);  // in the past: arrives now
@@ -116,36 +134,38 @@ TEST(machine_test, idle_does_not_jump_past_a_due_event) {
 
 TEST(machine_test, key_sent_by_the_idle_hook_shortens_the_jump) {
     pc::machine m;
+    const pc::hw_binding bound(m);
     hw::disable_interrupts();
-    m.set_idle_hook([&](uint64_t from, uint64_t) { m.key_at(from + 1000, 0x01); });
+    auto send_key = [&](uint64_t from, uint64_t) { m.key_at(from + 1000, 0x01); };
+    test::take_waits(m, send_key);
     hw::idle();
     EXPECT_EQ(m.now_ns(), 1000u);
     EXPECT_TRUE(m.keyboard.holding);
 }
 
-TEST(machine_test, sinks_get_every_picture_at_its_vertical_sync) {
+TEST(machine_test, the_sink_gets_every_picture_at_its_vertical_sync) {
     pc::machine m;
+    const pc::hw_binding bound(m);
     std::vector<std::pair<uint64_t, uint64_t>> seen;  // number, time
-    m.add_sink([&](const pc::picture& p) { seen.emplace_back(p.number, p.time_ns); });
-    int second_sink_calls = 0;
-    m.add_sink([&](const pc::picture&) { ++second_sink_calls; });
+    auto take = [&](const pc::picture& p) { seen.emplace_back(p.number, p.time_ns); };
+    test::take_pictures(m, take);
     while (seen.size() < 5) hw::idle();
     for (uint64_t k = 0; k < 5; ++k) EXPECT_EQ(seen[k], std::make_pair(k + 1, vga_timing::vsync_start_ns(k)));
-    EXPECT_EQ(second_sink_calls, 5);
 }
 
-// Pictures are scanned out only while a sink takes them; a sink can leave
+// Pictures are scanned out only while a sink takes them; the sink can leave
 // from inside its own call; a picture equal to the one before says so.
-TEST(machine_test, pictures_are_scanned_out_for_the_sinks_attached_and_say_when_they_repeat) {
+TEST(machine_test, pictures_are_scanned_out_for_a_sink_and_say_when_they_repeat) {
     pc::machine m;
+    const pc::hw_binding bound(m);
     hw::registers mode13 = {0x0013, 0, 0, 0};
     hw::video_bios(mode13);
     std::vector<std::pair<uint8_t, bool>> seen;  // pixel 0, same_as_previous
-    pc::machine::sink_id first = 0;
-    first = m.add_sink([&](const pc::picture& p) {
+    auto take = [&](const pc::picture& p) {
         seen.emplace_back(p.pixels[0], p.same_as_previous);
-        if (seen.size() == 3) m.remove_sink(first);
-    });
+        if (seen.size() == 3) m.set_picture_sink(nullptr, nullptr);
+    };
+    test::take_pictures(m, take);
     const auto next_picture = [&] {
         const std::size_t frames = seen.size();
         while (seen.size() == frames) hw::idle();
@@ -161,7 +181,8 @@ TEST(machine_test, pictures_are_scanned_out_for_the_sinks_attached_and_say_when_
     for (int i = 0; i < 5; ++i) hw::idle();
     hw::video_write(0, 0x37);
     std::vector<uint8_t> later;
-    m.add_sink([&](const pc::picture& p) { later.push_back(p.pixels[0]); });
+    auto take_later = [&](const pc::picture& p) { later.push_back(p.pixels[0]); };
+    test::take_pictures(m, take_later);
     while (later.empty()) hw::idle();
     EXPECT_EQ(later[0], 0x37);
     EXPECT_EQ(seen.size(), 3u);
@@ -174,11 +195,12 @@ TEST(machine_test, power_off_ends_the_program_with_status_3) {
     {
         pc::machine m(options);
         uint64_t last_picture = 0;
-        m.add_sink([&](const pc::picture& p) { last_picture = p.time_ns; });
-        EXPECT_EQ(pc::run_program(m,
-                                  [] {
-                                      for (;;) hw::idle();
-                                  }),
+        auto take = [&](const pc::picture& p) { last_picture = p.time_ns; };
+        test::take_pictures(m, take);
+        EXPECT_EQ(program_status(m,
+                                 [] {
+                                     for (;;) hw::idle();
+                                 }),
                   3);
         EXPECT_EQ(m.now_ns(), off);
         EXPECT_LT(last_picture, off);
@@ -190,11 +212,12 @@ TEST(machine_test, power_off_ends_the_program_with_status_3) {
         options.power_off_ns = vga_timing::vsync_start_ns(5);
         pc::machine m(options);
         uint64_t pictures = 0;
-        m.add_sink([&](const pc::picture&) { ++pictures; });
-        EXPECT_EQ(pc::run_program(m,
-                                  [] {
-                                      for (;;) hw::in_byte(pc::vga_port::input_status_1);
-                                  }),
+        auto take = [&](const pc::picture&) { ++pictures; };
+        test::take_pictures(m, take);
+        EXPECT_EQ(program_status(m,
+                                 [] {
+                                     for (;;) hw::in_byte(pc::vga_port::input_status_1);
+                                 }),
                   3);
         EXPECT_GE(m.now_ns(), options.power_off_ns);
         EXPECT_LT(m.now_ns(), options.power_off_ns + 1000);
@@ -203,38 +226,55 @@ TEST(machine_test, power_off_ends_the_program_with_status_3) {
     {
         // Inside an interrupt handler as well; the machine is left consistent.
         pc::machine m(options);
+        const pc::hw_binding bound(m);
         static void (*const spin)() = [] {
             for (;;) hw::in_byte(pc::vga_port::input_status_1);
         };
         hw::set_vector(0x08, hw::interrupt_entry(spin));
-        EXPECT_EQ(pc::run_program(m,
-                                  [] {
-                                      for (;;) hw::idle();
-                                  }),
+        EXPECT_EQ(program_status(m,
+                                 [] {
+                                     for (;;) hw::idle();
+                                 }),
                   3);
         EXPECT_TRUE(m.interrupts_enabled());
         EXPECT_EQ(m.pic.isr, 0x01);  // the spinning handler never ended its interrupt
     }
 }
 
-TEST(machine_test, run_program_returns_the_program_status) {
+TEST(machine_test, end_process_ends_the_program_with_its_status) {
     pc::machine m;
-    EXPECT_EQ(pc::run_program(m, [] { hw::end_process(1); }), 1);
-    EXPECT_EQ(pc::run_program(m, [] { hw::end_process(0); }), 0);
-    EXPECT_EQ(pc::run_program(m, [] { hw::end_process(255); }), 255);
-    EXPECT_EQ(pc::run_program(m, [] {}), 0);
+    const pc::hw_binding bound(m);
+    for (int status : {0, 1, 255}) {
+        try {
+            hw::end_process(static_cast<uint8_t>(status));
+            ADD_FAILURE() << "the program went on after end_process(" << status << ")";
+        } catch (const pc::program_end& end) {
+            EXPECT_EQ(end.status, status);
+        }
+    }
 }
 
-TEST(machine_test, run_program_makes_the_machine_current) {
+TEST(machine_test, a_binding_makes_its_machine_the_one_driven_until_it_ends) {
     pc::machine a;
     pc::machine b;
-    EXPECT_EQ(pc::hw_machine(), &b);
-    pc::run_program(a, [&] { EXPECT_EQ(pc::hw_machine(), &a); });
-    EXPECT_EQ(pc::hw_machine(), &a);
+    EXPECT_EQ(pc::hw_machine(), nullptr);
+    {
+        const pc::hw_binding bound_a(a);
+        EXPECT_EQ(pc::hw_machine(), &a);
+        {
+            const pc::hw_binding bound_b(b);
+            EXPECT_EQ(pc::hw_machine(), &b);
+            hw::out_byte(pc::vga_port::dac_write_index, 0);
+        }
+        EXPECT_EQ(pc::hw_machine(), &a);
+    }
+    EXPECT_EQ(pc::hw_machine(), nullptr);
+    EXPECT_EQ(a.bus_accesses(), 0u);
+    EXPECT_EQ(b.bus_accesses(), 1u);
 }
 
-TEST(machine_test, no_current_machine_is_an_error_not_a_crash) {
-    { pc::machine m; }
+TEST(machine_test, no_bound_machine_is_an_error_not_a_crash) {
+    pc::machine m;
     EXPECT_EQ(pc::hw_machine(), nullptr);
     EXPECT_THROW(hw::in_byte(0x60), std::logic_error);
 }
@@ -243,8 +283,10 @@ TEST(machine_test, console_heap_and_options_reach_the_program) {
     pc::machine_options options;
     options.memory_bytes = 12345;
     pc::machine m(options);
+    const pc::hw_binding bound(m);
     std::string console;
-    m.set_console([&](const char* text, std::size_t length) { console.append(text, length); });
+    auto write = [&](const char* text, std::size_t length) { console.append(text, length); };
+    test::take_console(m, write);
     hw::console_write("Needs a VGA.\n");
     hw::console_write("");
     EXPECT_EQ(console, "Needs a VGA.\n");
@@ -279,6 +321,7 @@ TEST(machine_test, the_heap_is_what_the_program_leaves_of_its_memory) {
         options.heap_start = c.heap_start;
         options.virtual_8086 = c.virtual_8086;
         pc::machine m(options);
+        const pc::hw_binding bound(m);
         uint8_t* start = nullptr;
         uint32_t size = 1;
         hw::heap_area(&start, &size);
@@ -292,6 +335,7 @@ void COUNTING_TIMER_HANDLER() { hw::out_byte(0x20, 0x20); }
 
 TEST(machine_test, bios_time_of_day_stands_still_under_the_program_handler) {
     pc::machine m;
+    const pc::hw_binding bound(m);
     EXPECT_EQ(hw::get_vector(0x08), 0xF000FEA5u);
     auto idle_until = [&](uint64_t t) {
         while (m.now_ns() < t) hw::idle();
@@ -310,6 +354,7 @@ TEST(machine_test, bios_time_of_day_stands_still_under_the_program_handler) {
 
 TEST(machine_test, bios_time_of_day_passes_midnight) {
     pc::machine m;
+    const pc::hw_binding bound(m);
     m.bios.timer_ticks = pc::bios_data::ticks_per_day - 1;
     while (m.bios.timer_ticks != 0) hw::idle();
     EXPECT_TRUE(m.bios.midnight);
@@ -327,6 +372,7 @@ void PROGRAM_KEYBOARD_HANDLER() {
 
 TEST(machine_test, keys_reach_the_bios_buffer_until_the_program_handler_takes_them) {
     pc::machine m;
+    const pc::hw_binding bound(m);
     EXPECT_EQ(hw::get_vector(0x09), 0xF000E987u);
     program_keys.clear();
     auto keys_now = [&](std::vector<uint8_t> bytes) {
@@ -372,6 +418,7 @@ void RETRACE_TIMER_HANDLER() {
 
 TEST(machine_test, retrace_locked_timer_ticks_once_per_frame) {
     pc::machine m;
+    const pc::hw_binding bound(m);
     locked_ticks.clear();
     hw::disable_interrupts();
     hw::set_vector(0x08, hw::interrupt_entry(RETRACE_TIMER_HANDLER));
@@ -380,7 +427,8 @@ TEST(machine_test, retrace_locked_timer_ticks_once_per_frame) {
     program_tick_period();
     hw::enable_interrupts();
     std::vector<uint64_t> pictures;
-    m.add_sink([&](const pc::picture& p) { pictures.push_back(p.time_ns); });
+    auto take = [&](const pc::picture& p) { pictures.push_back(p.time_ns); };
+    test::take_pictures(m, take);
     while (pictures.size() < 200) hw::idle();
     ASSERT_EQ(locked_ticks.size(), pictures.size());
     for (size_t k = 0; k < pictures.size(); ++k) {
@@ -395,6 +443,7 @@ void SECOND_HANDLER() {}
 
 TEST(machine_test, interrupt_entries_are_stable_and_apart_from_the_bios) {
     pc::machine m;
+    const pc::hw_binding bound(m);
     std::vector<uint32_t> bios_values(256);
     for (int n = 0; n < 256; ++n) bios_values[n] = hw::get_vector(static_cast<uint8_t>(n));
     const uint32_t first = hw::interrupt_entry(FIRST_HANDLER);
@@ -409,8 +458,10 @@ TEST(machine_test, interrupt_entries_are_stable_and_apart_from_the_bios) {
 TEST(machine_test, same_inputs_give_the_same_run) {
     auto run = [] {
         pc::machine m;
+        const pc::hw_binding bound(m);
         std::vector<uint64_t> log;
-        m.add_sink([&](const pc::picture& p) { log.push_back(p.time_ns); });
+        auto take = [&](const pc::picture& p) { log.push_back(p.time_ns); };
+        test::take_pictures(m, take);
         m.key_at(7000000, 0x01);
         hw::out_byte(0x43, 0x34);
         hw::out_byte(0x40, 0xBC);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "hw/hw.h"
+#include "hw/pc/hw_pc.h"
 #include "hw/pc/machine.h"
 
 namespace {
@@ -28,6 +29,7 @@ TEST(processor_test, flags_read_back_per_model) {
     };
     for (const auto& c : cases) {
         pc::machine m(with_cpu(c.model));
+        const pc::hw_binding bound(m);
         EXPECT_EQ(hw::load_flags(c.loaded), c.read) << "model " << int(c.model) << " loaded " << std::hex << c.loaded;
     }
 }
@@ -41,12 +43,14 @@ bool is_386_or_later() {
 TEST(processor_test, check_per_model) {
     for (cpu_model model : {cpu_model::i8086, cpu_model::i286, cpu_model::i386}) {
         pc::machine m(with_cpu(model));
+        const pc::hw_binding bound(m);
         EXPECT_EQ(is_386_or_later(), model == cpu_model::i386) << int(model);
     }
 }
 
 TEST(processor_test, loading_flags_leaves_the_interrupt_flag) {
     pc::machine m;
+    const pc::hw_binding bound(m);
     hw::load_flags(0x0000);
     EXPECT_TRUE(m.interrupts_enabled());
     hw::disable_interrupts();
@@ -73,6 +77,7 @@ void set_palette_register(uint8_t index, uint8_t value) {
 
 TEST(video_bios_test, vga_reads_the_palette_register_into_bh) {
     pc::machine m;
+    const pc::hw_binding bound(m);
     EXPECT_EQ(read_palette_register(0x00), 0x00);  // the VGA check's question
     set_palette_register(0x05, 0x2A);
     EXPECT_EQ(read_palette_register(0x05), 0x2A);
@@ -83,11 +88,13 @@ TEST(video_bios_test, ega_has_no_such_function) {
     pc::machine_options options;
     options.video = pc::video_adapter::ega;
     pc::machine m(options);
+    const pc::hw_binding bound(m);
     EXPECT_EQ(read_palette_register(0x00), 0xFF);
 }
 
 TEST(video_bios_test, mode_sets_reach_the_adapter) {
     pc::machine m;
+    const pc::hw_binding bound(m);
     hw::registers regs = {0x0013, 0, 0, 0};
     hw::video_bios(regs);
     EXPECT_TRUE(m.vga.sequencer.chain4());

@@ -49,6 +49,7 @@ protected:
     }
 
     pc::machine m;
+    const pc::hw_binding bound{m};
 };
 
 TEST_F(timer_test, power_on_rate_is_65536_clocks_from_time_zero) {
@@ -167,6 +168,7 @@ TEST_F(timer_test, a_control_word_raises_irq0_only_when_the_square_wave_is_low) 
     hw::enable_interrupts();
 
     pc::machine low_half;
+    const pc::hw_binding bound_low_half(low_half);
     hw::set_vector(0x08, hw::interrupt_entry(TIMER_HANDLER));
     while (low_half.now_ns() < clocks_ns(65536 / 2) + 5000) hw::in_byte(0x80);
     ticks.clear();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "font/font.h"
+#include "tests/machine_sinks.h"
 
 const int width = pc::picture::width;
 const int height = pc::picture::height;
@@ -44,12 +45,16 @@ protected:
         options.power_off_ns = power_off_ns;
         options.memory_bytes = machine->options().memory_bytes;
         boot(options);
-        machine->add_sink([this](const pc::picture& picture) {
-            uint16_t start = machine->vga.display_start;
-            if (!frames.empty() && frames.back().display_start == start) return;
-            frames.push_back({start, std::vector<uint8_t>(picture.pixels, picture.pixels + width * height)});
-        });
+        machine->set_picture_sink(
+            [](void* test, const pc::picture& picture) { static_cast<credits_test*>(test)->note(picture); }, this);
         return run_credits_program();
+    }
+
+    // Keeps `picture` when it shows another display start than the last kept.
+    void note(const pc::picture& picture) {
+        uint16_t start = machine->vga.display_start;
+        if (!frames.empty() && frames.back().display_start == start) return;
+        frames.push_back({start, std::vector<uint8_t>(picture.pixels, picture.pixels + width * height)});
     }
 
     // Forgets the cleared page 0 shown from row 0 after the last frame, there

@@ -43,15 +43,15 @@ TEST_P(credits_key_test, esc_is_seen_only_when_it_is_the_last_byte_at_a_poll) {
     const uint64_t sync_ns = pc::vga_timing::vsync_start_ns(1) - pc::vga_timing::vsync_start_ns(0);
     for (const auto& key : GetParam().keys)
         if (key.first < 0) machine->key_at(20'000'000, key.second);
-    machine->add_sink([&](const pc::picture& picture) {
-        uint16_t start = machine->vga.display_start;
-        if (!frames.empty() && frames.back().display_start == start) return;
-        frames.push_back({start, std::vector<uint8_t>(picture.pixels, picture.pixels + width * height)});
-        if (frames.size() == 2)  // the picture after frame 1
+    auto take = [&](const pc::picture& picture) {
+        const std::size_t kept = frames.size();
+        note(picture);
+        if (frames.size() == 2 && kept == 1)  // the picture after frame 1
             for (const auto& key : GetParam().keys)
                 if (key.first >= 0)
                     machine->key_at(picture.time_ns + static_cast<uint64_t>(key.first * sync_ns), key.second);
-    });
+    };
+    test::take_pictures(*machine, take);
     int status = run_credits_program();
     drop_final_blank();
     if (GetParam().frames_run < 0) {

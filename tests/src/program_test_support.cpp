@@ -17,12 +17,23 @@ program_test::~program_test() = default;
 
 void program_test::boot(pc::machine_options options) {
     options.directory = directory;
+    bound.reset();
     machine.reset();
     machine = std::make_unique<pc::machine>(options);
-    machine->set_console([this](const char* text, std::size_t length) { output.append(text, length); });
+    bound = std::make_unique<pc::hw_binding>(*machine);
+    machine->set_console([](void* output, const char* text,
+                            std::size_t length) { static_cast<std::string*>(output)->append(text, length); },
+                         &output);
 }
 
-int program_test::run(const std::function<void()>& body) { return pc::run_program(*machine, body); }
+int program_test::run(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const pc::program_end& end) {
+        return end.status;
+    }
+    return 0;
+}
 
 int program_test::run_credits_program() { return frontend::start_program(*machine); }
 

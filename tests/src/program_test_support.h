@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "hw/pc/hw_pc.h"
 #include "hw/pc/machine.h"
 #include "tests/temp_dir.h"
 
@@ -17,7 +18,8 @@ protected:
     program_test();
     ~program_test() override;
 
-    // Replaces the machine; the DOS directory stays the test's own.
+    // Replaces the machine, bound to the hardware interface until the next;
+    // the DOS directory stays the test's own.
     void boot(pc::machine_options options = pc::machine_options());
     // Runs code as the program (exit ends it with a status).
     int run(const std::function<void()>& body);
@@ -41,6 +43,7 @@ protected:
     std::string directory;
     std::string output;
     std::unique_ptr<pc::machine> machine;
+    std::unique_ptr<pc::hw_binding> bound;
 };
 
 #endif

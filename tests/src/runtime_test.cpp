@@ -55,7 +55,7 @@ TEST(runtime, the_new_handler_is_called_and_the_request_retried) {
     pc::machine_options options;
     options.memory_bytes = 8192;
     pc::machine machine(options);
-    int status = pc::run_program(machine, [] {
+    int status = frontend::start_program(machine, [] {
         reserve = allocate_bytes(5000);
         handler_calls = 0;
         rt::set_new_handler(free_the_reserve);
@@ -65,6 +65,7 @@ TEST(runtime, the_new_handler_is_called_and_the_request_retried) {
         rt::set_new_handler(nullptr);
         allocate_bytes(100000);
         ADD_FAILURE() << "without a handler a failed request ends the program";
+        return 0;
     });
     EXPECT_EQ(status, 1);
 }
@@ -75,7 +76,7 @@ TEST(runtime, a_block_holds_at_most_65535_bytes) {
     pc::machine_options options;
     options.memory_bytes = 1u << 20;
     pc::machine machine(options);
-    int status = pc::run_program(machine, [] {
+    int status = frontend::start_program(machine, [] {
         unsigned char* largest = allocate_bytes(65535);
         largest[65534] = 1;
         handler_calls = 0;
@@ -85,6 +86,7 @@ TEST(runtime, a_block_holds_at_most_65535_bytes) {
         });
         allocate_bytes(65536);
         ADD_FAILURE() << "a request of 65536 bytes was served";
+        return 0;
     });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(handler_calls, 1);
@@ -94,7 +96,7 @@ TEST(runtime, zero_byte_requests_get_distinct_blocks_and_freed_memory_is_reused)
     pc::machine_options options;
     options.memory_bytes = 4096;
     pc::machine machine(options);
-    pc::run_program(machine, [] {
+    frontend::start_program(machine, [] {
         unsigned char* a = allocate_bytes(0);
         unsigned char* b = allocate_bytes(0);
         EXPECT_NE(a, nullptr);
@@ -113,6 +115,7 @@ TEST(runtime, zero_byte_requests_get_distinct_blocks_and_freed_memory_is_reused)
         for (auto& block : blocks) block = allocate_bytes(400);
         for (int i = 0; i < 8; ++i)
             for (int j = i + 1; j < 8; ++j) EXPECT_GE(std::abs(blocks[i] - blocks[j]), 400);
+        return 0;
     });
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hw/pc/interrupt_vectors.h"
+#include "tests/machine_sinks.h"
 
 namespace {
 
@@ -39,11 +40,12 @@ TEST_P(full_pace_test, every_picture_is_the_next_frames_and_stays_two_retraces_w
     // Each display start the VGA took and for how many retraces; a start
     // taken half old and half new would be none of the frames' starts.
     std::vector<std::pair<uint16_t, uint64_t>> shown;
-    machine->add_sink([&](const pc::picture&) {
+    auto take = [&](const pc::picture&) {
         uint16_t start = machine->vga.display_start;
         if (shown.empty() || shown.back().first != start) shown.push_back({start, 0});
         ++shown.back().second;
-    });
+    };
+    test::take_pictures(*machine, take);
     EXPECT_EQ(run_credits_program(), 3);
 
     // Entry 0 is the set-up's page 0 from its top; the last may be cut short
@@ -95,14 +97,15 @@ TEST_P(slow_machine_test, pictures_keep_coming_and_esc_ends_the_run_with_everyth
     // Retraces each picture (display start) stayed, up to the Esc.
     std::vector<uint64_t> held;
     uint16_t start = machine->vga.display_start;
-    machine->add_sink([&](const pc::picture& picture) {
+    auto take = [&](const pc::picture& picture) {
         if (picture.time_ns > esc_ns) return;
         if (machine->vga.display_start != start || held.empty()) {
             start = machine->vga.display_start;
             held.push_back(0);
         }
         ++held.back();
-    });
+    };
+    test::take_pictures(*machine, take);
     machine->key_at(esc_ns, 0x01);
     machine->key_at(esc_ns + 50'000'000, 0x81);
     int status = run_credits_program();
