@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "hw/x86/processor.h"
+#include "std/ports.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ std::vector<frame> count_frames(const paths& p, uint32_t cycles, const routine_m
         case kind::port_out: ++f.port_out; break;
         case kind::port_out_word:
             ++f.port_out;
-            if (a.address == 0x3C4 && (a.value & 0xFF) == 0x02) ++f.map_mask;
+            if (a.address == SC_INDEX && (a.value & 0xFF) == SC_MAP_MASK) ++f.map_mask;
             break;
         case kind::video_read: ++f.video_read; break;
         case kind::video_write:
@@ -209,8 +210,8 @@ std::vector<frame> count_frames(const paths& p, uint32_t cycles, const routine_m
             ++f.block_elements;  // a word stored, or a byte copied (its read)
         // The display start's low byte ends a frame; the set-up's last one
         // starts the first.
-        const bool start_low =
-            a.kind == kind::port_out_word && a.address == 0x3D4 && (a.value & 0xFF) == 0x0D && !in_interrupt;
+        const bool start_low = a.kind == kind::port_out_word && a.address == CRTC_INDEX &&
+                               (a.value & 0xFF) == CRTC_START_LOW && !in_interrupt;
         if (!start_low) return;
         if (map.flip[last_offset]) {
             counting = true;
@@ -236,9 +237,9 @@ bool keeps_full_pace(const paths& p, uint32_t cycles, const routine_map& map, st
     bool loop_ended = false;      // main has shown page 0 again
     m.on_instruction = [&](uint16_t offset, bool) { last_offset = offset; };
     m.on_access = [&](const x86::access& a, bool in_interrupt) {
-        if (in_interrupt || a.kind != x86::access_kind::port_out_word || a.address != 0x3D4) return;
-        if ((a.value & 0xFF) == 0x0C) start_high = a.value & 0xFF00;
-        if ((a.value & 0xFF) != 0x0D) return;
+        if (in_interrupt || a.kind != x86::access_kind::port_out_word || a.address != CRTC_INDEX) return;
+        if ((a.value & 0xFF) == CRTC_START_HIGH) start_high = a.value & 0xFF00;
+        if ((a.value & 0xFF) != CRTC_START_LOW) return;
         if (map.flip[last_offset])
             flips.push_back(static_cast<uint16_t>(start_high | a.value >> 8));
         else if (!flips.empty())

@@ -5,8 +5,8 @@
 #   add_dos_program(NAME SOURCES... [INCLUDES dirs...] [DEPENDS targets...])
 #
 # compiles the sources together with the run-time frame (hw/runtime.cpp) and
-# the DOS backend (hw/dos), whose assembly drawing loops take the place of
-# their C++ in the sources, and writes
+# the DOS backend (hw/dos), with the system's drawing loops in assembly in
+# place of their C++, and writes
 #   ${CMAKE_BINARY_DIR}/dos/NAME.COM                   (target NAME_com, part of ALL)
 #   ${CMAKE_BINARY_DIR}/generated/NAME_heap.h          #define <NAME>_HEAP_START n
 # where n is the offset in the .COM's segment where its heap starts (PSP,
@@ -37,14 +37,13 @@ function(add_dos_program name)
         ${dos_dir}/hw_dos.cpp
         ${dos_dir}/memory.cpp
         ${root}/hw/runtime.cpp)
-    # The drawing loops the DOS backend has in assembly: hw/dos/NAME.S stands
-    # in for the system's C++ src/MODULE/NAME.cpp in every DOS program (the
-    # linker drops those a program does not call).
+    # The drawing loops the system has in assembly beside their C++:
+    # src/MODULE/NAME.S stands in for src/MODULE/NAME.cpp in every DOS program
+    # (the linker drops those a program does not call).
     set(assembly_loops font/draw_char_row bitmap/set_bitmap_rows sinbobs/clear_bitmap_rows)
     set(replaced_sources)
     foreach(loop ${assembly_loops})
-        get_filename_component(loop_name ${loop} NAME)
-        list(APPEND runtime_sources ${dos_dir}/${loop_name}.S)
+        list(APPEND runtime_sources ${root}/src/${loop}.S)
         list(APPEND replaced_sources ${root}/src/${loop}.cpp)
     endforeach()
     # -g: debug information in the linked ELF, which tools read to map

@@ -1,8 +1,8 @@
 # The system's own modules, one list for every target: the Linux and DOS
 # builds here, and the web build (web/CMakeLists.txt), which includes this
-# file. A DOS program takes the drawing loops that hw/dos has in assembly
+# file. A DOS program takes the drawing loops that have assembly beside them
 # (font/draw_char_row, bitmap/set_bitmap_rows, sinbobs/clear_bitmap_rows)
-# from there instead (cmake/dos.cmake). The credits' text, credits/text.cpp,
+# as the .S instead (cmake/dos.cmake). The credits' text, credits/text.cpp,
 # is the DOS program's alone: on Linux and in the page the executable holds
 # it (frontend_shared/program_text.h), and the program is built from
 # SYSTEM_SOURCES_WITHOUT_TEXT.

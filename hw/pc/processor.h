@@ -18,7 +18,7 @@ namespace pc {
 // Instructions of the DOS program around each kind of hardware access, as
 // bench/dos_work.cpp counts them over the whole credits in a CPU emulator:
 // erasing the balls takes about 1.8 instructions per video access, drawing
-// them 4.2 per Map Mask write beyond that (its assembly loops, hw/dos), and
+// them 4.2 per Map Mask write beyond that (its assembly loops, src/*/*.S), and
 // both, scaled by 1.12 to cover the frame loop's work between accesses, give
 // the charges below. The processor_speed option turns them into time.
 namespace instructions {

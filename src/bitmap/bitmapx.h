@@ -25,7 +25,7 @@ void set_bitmap(WORD x, WORD y, const BYTE* lpBitmap);
 // every pixel: the Map Mask, then, unless the byte is 0, a read of the
 // window byte when blRead_First is set and the write. Leaves the Map Mask at
 // the last pixel's plane. The DOS program has it in assembly
-// (hw/dos/set_bitmap_rows.S), specialised to 9-pixel rows.
+// (bitmap/set_bitmap_rows.S), specialised to 9-pixel rows.
 void set_bitmap_rows(WORD wOffset, BYTE bFirst_Mask, WORD wWidth, WORD wHeight, WORD wLine_Distance,
                      const BYTE* lpPixel, BOOL blRead_First);
 

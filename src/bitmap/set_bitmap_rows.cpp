@@ -1,5 +1,5 @@
 // The pixel loop of set_bitmap, in C++: the Linux program's, and the
-// reference that the DOS program's assembly (hw/dos/set_bitmap_rows.S)
+// reference that the DOS program's assembly twin, set_bitmap_rows.S,
 // follows access for access.
 #include "bitmap/bitmapx.h"
 

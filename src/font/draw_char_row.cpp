@@ -1,5 +1,5 @@
 // The pixel loop of a glyph row, in C++: the Linux program's, and the
-// reference that the DOS program's assembly (hw/dos/draw_char_row.S) follows
+// reference that the DOS program's assembly twin, draw_char_row.S, follows
 // access for access.
 #include "font/fontx.h"
 

@@ -32,7 +32,7 @@ WORD string_width(const char* szString, const BYTE* lpFont_Width);
 // written. Each byte is written unless it is 0 and blSkip_Zero is set; then
 // the mask moves to the next plane (plane 0 of the next offset after plane
 // 3) and is written, after the row's last pixel too. The DOS program has it
-// in assembly (hw/dos/draw_char_row.S).
+// in assembly (font/draw_char_row.S).
 void draw_char_row(WORD wOffset, BYTE bMask, WORD wWidth, const BYTE* lpRow, BOOL blSkip_Zero);
 
 #endif

@@ -1,5 +1,5 @@
 // The byte loop of clear_bitmap, in C++: the Linux program's, and the
-// reference that the DOS program's assembly (hw/dos/clear_bitmap_rows.S)
+// reference that the DOS program's assembly twin, clear_bitmap_rows.S,
 // follows access for access.
 #include "sinbobs/sinbobsx.h"
 

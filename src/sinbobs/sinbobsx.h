@@ -51,7 +51,7 @@ void clear_bitmap(WORD x, WORD y, WORD wWidth, WORD wHeight);
 // The loop behind clear_bitmap: wHeight rows of wColumns bytes from wOffset,
 // rows wLine_Distance offsets apart, each byte read first when blRead_First
 // is set, then written 0. The DOS program has it in assembly
-// (hw/dos/clear_bitmap_rows.S), specialised to rows of 3 and 4 bytes.
+// (sinbobs/clear_bitmap_rows.S), specialised to rows of 3 and 4 bytes.
 void clear_bitmap_rows(WORD wOffset, WORD wColumns, WORD wHeight, WORD wLine_Distance, BOOL blRead_First);
 
 #endif

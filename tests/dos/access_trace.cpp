@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "frontend_shared/program.h"
+#include "std/ports.h"
 
 namespace access_trace {
 
@@ -18,13 +19,10 @@ namespace {
 using x86::access;
 using x86::access_kind;
 
-const uint16_t INPUT_STATUS_1 = 0x3DA;
 // The CMOS index and data ports: the DOS program's switch of the segment
 // limits masks the NMI there, which the Linux program has no need of.
 const uint16_t CMOS_INDEX = 0x70;
 const uint16_t CMOS_DATA = 0x71;
-const uint16_t CRTC_INDEX = 0x3D4;
-const uint8_t CRTC_START_LOW = 0x0D;
 
 // Folds the main line's accesses into one hash per frame.
 class recorder {

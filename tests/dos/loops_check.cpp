@@ -1,4 +1,4 @@
-// The drawing loops that the DOS program has in assembly (hw/dos), driven
+// The drawing loops that the DOS program has in assembly (src/*/*.S), driven
 // through the routines in front of them over a table of cases: set_bitmap
 // and clear_bitmap for every width up to 12 (x + width a multiple of 4 and
 // not), every plane of the first pixel, one row and several, with and

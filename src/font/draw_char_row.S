@@ -1,16 +1,15 @@
-// draw_char_row (font/fontx.h) in assembly: the pixel loop of a glyph row,
-// making the same port writes and window writes in the same order as its
-// C++ (src/font/draw_char_row.cpp): each pixel written unless it is 0 and
+// draw_char_row (fontx.h) in assembly, for the DOS program: the pixel loop
+// of a glyph row, making the same port writes and window writes in the same
+// order as its C++ (draw_char_row.cpp): each pixel written unless it is 0 and
 // zeros are skipped, then the Map Mask of the next pixel's plane.
 //
 // g++ -m16 convention: arguments in 32-bit stack slots, EBX, ESI, EDI and
-// EBP kept, return by retl. FS holds the video segment (hw_dos.cpp); window
-// offsets are 16-bit, so they wrap at 64 KiB as the window does.
+// EBP kept, return by retl. FS holds the video segment (hw/dos/hw_dos.cpp);
+// window offsets are 16-bit, so they wrap at 64 KiB as the window does.
+
+#include "std/ports.h"
 
     .code16
-
-    .set SC_INDEX, 0x3C4
-    .set SC_MAP_MASK, 0x02
 
 // Arguments, above the return address and the three saved registers.
     .set OFFSET, 16

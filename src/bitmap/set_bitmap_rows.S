@@ -1,6 +1,6 @@
-// set_bitmap_rows (bitmap/bitmapx.h) in assembly: the pixel loop of
-// set_bitmap, making the same port writes and window accesses in the same
-// order as its C++ (src/bitmap/set_bitmap_rows.cpp): for every pixel the
+// set_bitmap_rows (bitmapx.h) in assembly, for the DOS program: the pixel
+// loop of set_bitmap, making the same port writes and window accesses in the
+// same order as its C++ (set_bitmap_rows.cpp): for every pixel the
 // Map Mask, then, unless the pixel is 0, the read that loads the latches
 // (when asked for) and the write.
 //
@@ -12,13 +12,13 @@
 // pixel. Any other width takes the general loop.
 //
 // g++ -m16 convention: arguments in 32-bit stack slots, EBX, ESI, EDI and
-// EBP kept, return by retl. FS holds the video segment (hw_dos.cpp); window
-// offsets are 16-bit, so they wrap at 64 KiB as the window does.
+// EBP kept, return by retl. FS holds the video segment (hw/dos/hw_dos.cpp);
+// window offsets are 16-bit, so they wrap at 64 KiB as the window does.
+
+#include "std/ports.h"
 
     .code16
 
-    .set SC_INDEX, 0x3C4
-    .set SC_MAP_MASK, 0x02
     .set UNROLLED_WIDTH, 9
 
 // Arguments, above the return address and the four saved registers.

@@ -1,6 +1,6 @@
-// clear_bitmap_rows (sinbobs/sinbobsx.h) in assembly: the byte loop of
-// clear_bitmap, making the same window accesses in the same order as its C++
-// (src/sinbobs/clear_bitmap_rows.cpp): every byte of a row, left to right,
+// clear_bitmap_rows (sinbobsx.h) in assembly, for the DOS program: the byte
+// loop of clear_bitmap, making the same window accesses in the same order as
+// its C++ (clear_bitmap_rows.cpp): every byte of a row, left to right,
 // read (when asked for) and then written 0.
 //
 // Rows of 3 and 4 bytes with the read first, the erased balls of the
@@ -9,8 +9,8 @@
 // width takes the general loop.
 //
 // g++ -m16 convention: arguments in 32-bit stack slots, EBX, ESI, EDI and
-// EBP kept, return by retl. FS holds the video segment (hw_dos.cpp); window
-// offsets are 16-bit, so they wrap at 64 KiB as the window does.
+// EBP kept, return by retl. FS holds the video segment (hw/dos/hw_dos.cpp);
+// window offsets are 16-bit, so they wrap at 64 KiB as the window does.
 
     .code16
 
