@@ -202,10 +202,9 @@ void window::upload() {
     if (!texture_) return;
     const pc::picture& p = *last_;
     uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-        colours[i] = 0xFF000000u | uint32_t(frontend::dac_to_8bit(p.dac[i * 3])) << 16 |
-                     uint32_t(frontend::dac_to_8bit(p.dac[i * 3 + 1])) << 8 | frontend::dac_to_8bit(p.dac[i * 3 + 2]);
-    }
+    frontend::dac_to_pixels(p.dac, colours, [](uint8_t r, uint8_t g, uint8_t b) {
+        return 0xFF000000u | uint32_t{r} << 16 | uint32_t{g} << 8 | b;  // ARGB8888
+    });
     void* texels = nullptr;
     int pitch = 0;
     if (sdl_->LockTexture(texture_, nullptr, &texels, &pitch) == 0) {
@@ -248,10 +247,8 @@ void window::draw_on_surface(const std::vector<picture_area>& changed) {
 
     const pc::picture& p = *last_;
     uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-        colours[i] = sdl_->MapRGB(surface->format, frontend::dac_to_8bit(p.dac[i * 3]),
-                                  frontend::dac_to_8bit(p.dac[i * 3 + 1]), frontend::dac_to_8bit(p.dac[i * 3 + 2]));
-    }
+    frontend::dac_to_pixels(p.dac, colours,
+                            [&](uint8_t r, uint8_t g, uint8_t b) { return sdl_->MapRGB(surface->format, r, g, b); });
     if (scaled_width_ != area.w || scaled_height_ != area.h) {
         // For this size: the picture column of each output column, and the
         // first output column and row that show each picture column and row.

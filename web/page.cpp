@@ -136,12 +136,12 @@ private:
 
     // Each colour of dac_ as the four bytes r, g, b, 255 in memory.
     void set_palette() {
-        uint8_t colours[256 * 3];
-        frontend::dac_to_rgb(dac_, colours);
-        for (int i = 0; i < 256; ++i) {
-            const uint8_t bytes[4] = {colours[3 * i], colours[3 * i + 1], colours[3 * i + 2], 0xFF};
-            std::memcpy(&palette_[i], bytes, 4);
-        }
+        frontend::dac_to_pixels(dac_, palette_, [](uint8_t r, uint8_t g, uint8_t b) {
+            const uint8_t bytes[4] = {r, g, b, 0xFF};
+            uint32_t pixel;
+            std::memcpy(&pixel, bytes, 4);
+            return pixel;
+        });
     }
 
     void wait_until(uint64_t virtual_ns) {
