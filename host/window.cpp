@@ -10,6 +10,7 @@
 
 #include "frontend_shared/colours.h"
 #include "frontend_shared/keys.h"
+#include "frontend_shared/pixel_rows.h"
 #include "frontend_shared/printable.h"
 #include "host/options.h"
 #include "host/png_shot.h"
@@ -79,26 +80,28 @@ int nearest(int i, int size, int source_size) {
 // Pictures are compared, and drawn on the surface, in tiles of this many
 // pixels square (320 and 200 are multiples of it).
 constexpr int tile = 8;
-static_assert(width % tile == 0 && height % tile == 0 && tile == sizeof(uint64_t));
+static_assert(width % tile == 0 && height % tile == 0);
 
 // The parts of `now` whose pixels differ from `before`: in each row of
 // tiles, each run of tiles with a pixel that differs. Empty when none does.
 void changed_tiles(const pc::picture& before, const pc::picture& now, std::vector<picture_area>& areas) {
     areas.clear();
+    constexpr int columns = width / tile;
     for (int top = 0; top < height; top += tile) {
-        int run_left = -1;
-        for (int left = 0; left <= width; left += tile) {
-            bool changed = false;
-            for (int y = top; left < width && y < top + tile && !changed; ++y) {
-                uint64_t a = 0, b = 0;
-                std::memcpy(&a, before.pixels + y * width + left, tile);
-                std::memcpy(&b, now.pixels + y * width + left, tile);
-                changed = a != b;
-            }
-            if (changed && run_left < 0) run_left = left;
-            if (!changed && run_left >= 0) {
-                areas.push_back({run_left, top, left - 1, top + tile - 1});
-                run_left = -1;
+        bool changed[columns + 1] = {};  // the last, never changed, ends a run at the right edge
+        for (int y = top; y < top + tile; ++y) {
+            const uint8_t* a = now.pixels + y * width;
+            const uint8_t* b = before.pixels + y * width;
+            // A pixel that differs marks its tile; the search goes on in the next.
+            for (int x = frontend::first_difference(a, b, 0, width); x < width;
+                 x = frontend::first_difference(a, b, (x / tile + 1) * tile, width))
+                changed[x / tile] = true;
+        }
+        for (int column = 0, run = -1; column <= columns; ++column) {
+            if (changed[column] && run < 0) run = column;
+            if (!changed[column] && run >= 0) {
+                areas.push_back({run * tile, top, column * tile - 1, top + tile - 1});
+                run = -1;
             }
         }
     }

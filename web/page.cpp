@@ -31,6 +31,7 @@
 #include "frontend_shared/keyboard.h"
 #include "frontend_shared/keys.h"
 #include "frontend_shared/pacer.h"
+#include "frontend_shared/pixel_rows.h"
 #include "frontend_shared/program_text.h"
 #include "frontend_shared/seconds.h"
 #include "frontend_shared/session.h"
@@ -125,7 +126,7 @@ private:
         for (int y = 0; y < pc::picture::height; ++y) {
             const uint8_t* row = p.pixels + y * width;
             uint8_t* kept = pixels_ + y * width;
-            if (!new_colours && std::memcmp(kept, row, width) == 0) continue;
+            if (!new_colours && frontend::first_difference(row, kept, 0, width) == width) continue;
             std::memcpy(kept, row, width);
             uint32_t* rgba = rgba_ + y * width;
             for (int x = 0; x < width; ++x) rgba[x] = palette_[row[x]];
