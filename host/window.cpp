@@ -90,11 +90,11 @@ void changed_tiles(const pc::picture& before, const pc::picture& now, std::vecto
     for (int top = 0; top < height; top += tile) {
         bool changed[columns + 1] = {};  // the last, never changed, ends a run at the right edge
         for (int y = top; y < top + tile; ++y) {
-            const uint8_t* a = now.pixels + y * width;
-            const uint8_t* b = before.pixels + y * width;
+            const uint8_t* row = now.pixels + y * width;
+            const uint8_t* shown = before.pixels + y * width;
             // A pixel that differs marks its tile; the search goes on in the next.
-            for (int x = frontend::first_difference(a, b, 0, width); x < width;
-                 x = frontend::first_difference(a, b, (x / tile + 1) * tile, width))
+            for (int x = frontend::first_difference(row, shown, 0, width); x < width;
+                 x = frontend::first_difference(row, shown, (x / tile + 1) * tile, width))
                 changed[x / tile] = true;
         }
         for (int column = 0, run = -1; column <= columns; ++column) {
