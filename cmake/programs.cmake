@@ -5,25 +5,18 @@
 #
 #   add_program_library(NAME SOURCES...)
 #
-# A version script keeps the run-time frame's operator new and delete
-# (hw/program_allocator.txt) and main local to the program: it allocates from
-# its emulated heap and the host from its own, and the host starts it as
-# program_main, the name its main also gets at link time. The program
+# Each source is compiled as the web page's are (program_compile_options.cmake):
+# the host starts the program as program_main, and the program allocates
+# from its emulated heap while the host allocates from its own. The program
 # finds its hardware calls in the host: an executable that links it exports
 # hw:: and carries the machine's backend (hw/pc/hw_pc.cpp). Code that reaches
 # the program's data is compiled position-independent, so that no variable
 # of the program is copied into the executable, where a start would not put
 # it back (frontend_shared/program.cpp refuses to start one so copied).
-set(PROGRAM_COMPILE_OPTIONS -fno-exceptions -fno-rtti -fno-threadsafe-statics)
+include(${CMAKE_CURRENT_LIST_DIR}/program_compile_options.cmake)
 
-set(program_allocator ${CMAKE_CURRENT_LIST_DIR}/../hw/program_allocator.txt)
-file(STRINGS ${program_allocator} allocator_symbols)
-list(JOIN allocator_symbols "; " local_symbols)
-set(PROGRAM_VERSION_SCRIPT ${CMAKE_BINARY_DIR}/generated/program.map)
-file(GENERATE OUTPUT ${PROGRAM_VERSION_SCRIPT} CONTENT "{\n  global: *;\n  local: main; ${local_symbols};\n};\n")
 set(PROGRAM_HOST_SYMBOLS ${CMAKE_BINARY_DIR}/generated/program_host.list)
 file(GENERATE OUTPUT ${PROGRAM_HOST_SYMBOLS} CONTENT "{\n  extern \"C++\" { hw::*; };\n};\n")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${program_allocator})
 
 function(add_program_library name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES")
@@ -35,9 +28,7 @@ function(add_program_library name)
     # Calls inside the program bind inside it, and its calls of hw:: go
     # straight through the global offset table.
     target_compile_options(${name} PRIVATE ${PROGRAM_COMPILE_OPTIONS} -fno-semantic-interposition -fno-plt)
-    target_link_options(${name} PRIVATE -Wl,--version-script=${PROGRAM_VERSION_SCRIPT} -Wl,--defsym=program_main=main
-                        -Wl,-Bsymbolic -Wl,-z,now -Wl,-z,relro)
-    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROGRAM_VERSION_SCRIPT})
+    target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,-z,now -Wl,-z,relro)
 
     # What an executable that links the program needs; hw::idle stands for
     # the backend's functions, so that the backend is linked in. The

@@ -2,8 +2,8 @@
 // program.h.
 //
 // The program is the loaded object that holds the run-time frame
-// (hw/runtime.cpp) and the program's main, which its link also names
-// program_main (cmake/programs.cmake). Its writable segment, less the part
+// (hw/runtime.cpp) and the program's main, which its build names
+// program_main (hw/program_names.h). Its writable segment, less the part
 // that is read-only once relocated (RELRO), holds its data and BSS; a copy
 // of it is taken while the host process starts, before any of the
 // program's code has run, and put back before every start.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend_shared/colours.h"
+#include "frontend_shared/pixel_rows.h"
 
 namespace host {
 
@@ -15,33 +16,6 @@ namespace {
 constexpr int width = pc::picture::width;
 constexpr int height = pc::picture::height;
 constexpr uint32_t max_delay_cs = 65535;  // the 16-bit delay field
-
-// The first of the bytes before `end` where `now` and `before` differ (they
-// do somewhere): eight at a time, then the byte in the word.
-int first_difference(const uint8_t* now, const uint8_t* before, int end) {
-    int x = 0;
-    for (uint64_t a = 0, b = 0; x + 8 <= end; x += 8) {
-        std::memcpy(&a, now + x, 8);
-        std::memcpy(&b, before + x, 8);
-        if (a != b) break;
-    }
-    while (now[x] == before[x]) ++x;
-    return x;
-}
-
-// The last of the bytes from `begin` to `end` where `now` and `before`
-// differ (they do somewhere): eight at a time back from the end.
-int last_difference(const uint8_t* now, const uint8_t* before, int begin, int end) {
-    int x = end;
-    for (uint64_t a = 0, b = 0; x - 8 >= begin; x -= 8) {
-        std::memcpy(&a, now + x - 8, 8);
-        std::memcpy(&b, before + x - 8, 8);
-        if (a != b) break;
-    }
-    do --x;
-    while (now[x] == before[x]);
-    return x;
-}
 
 // Rounded centiseconds of a time since the start of the file.
 uint64_t centiseconds(uint64_t ns) { return (ns + 5000000) / 10000000; }
@@ -113,9 +87,8 @@ gif_recorder::rect gif_recorder::changed_area(const pc::picture& p) const {
             // as it was. The ends of a row that differs need looking at only
             // outside the columns known so far.
             if (std::memcmp(now, before, width) == 0) continue;
-            if (std::memcmp(now, before, left) != 0) left = first_difference(now, before, left);
-            if (std::memcmp(now + right + 1, before + right + 1, width - right - 1) != 0)
-                right = last_difference(now, before, right + 1, width);
+            left = frontend::first_difference(now, before, 0, left);
+            right = frontend::last_difference(now, before, right + 1, width);
         } else {
             bool row_differs = false;
             for (int x = 0; x < left; ++x) {

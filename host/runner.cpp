@@ -56,13 +56,6 @@ private:
     uint64_t next_ns_ = 0;
 };
 
-// The start of the first vertical sync at or after `t_ns`.
-uint64_t next_picture_ns(uint64_t t_ns) {
-    const uint64_t frame = pc::vga_timing::line_at(t_ns) / pc::vga_timing::lines_per_frame;
-    const uint64_t start = pc::vga_timing::vsync_start_ns(frame);
-    return start >= t_ns ? start : pc::vga_timing::vsync_start_ns(frame + 1);
-}
-
 bool is_directory(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -128,10 +121,10 @@ struct run_outputs {
     // until the next picture: the events before it (a timer tick just before
     // the retrace) then run a little behind the wall clock, never ahead of
     // it, and the host wakes once a picture instead of at every event.
-    static void wait(void* context, uint64_t, uint64_t to_ns) {
+    static void wait(void* context, uint64_t, uint64_t) {
         run_outputs& o = *static_cast<run_outputs*>(context);
         stop_if_signalled();
-        if (o.screen) o.clock.wait_until(next_picture_ns(to_ns));
+        if (o.screen) o.clock.wait_until(o.machine.next_picture_ns());
     }
 };
 

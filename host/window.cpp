@@ -10,6 +10,7 @@
 
 #include "frontend_shared/colours.h"
 #include "frontend_shared/keys.h"
+#include "frontend_shared/pixel_rows.h"
 #include "frontend_shared/printable.h"
 #include "host/options.h"
 #include "host/png_shot.h"
@@ -79,26 +80,28 @@ int nearest(int i, int size, int source_size) {
 // Pictures are compared, and drawn on the surface, in tiles of this many
 // pixels square (320 and 200 are multiples of it).
 constexpr int tile = 8;
-static_assert(width % tile == 0 && height % tile == 0 && tile == sizeof(uint64_t));
+static_assert(width % tile == 0 && height % tile == 0);
 
 // The parts of `now` whose pixels differ from `before`: in each row of
 // tiles, each run of tiles with a pixel that differs. Empty when none does.
 void changed_tiles(const pc::picture& before, const pc::picture& now, std::vector<picture_area>& areas) {
     areas.clear();
+    constexpr int columns = width / tile;
     for (int top = 0; top < height; top += tile) {
-        int run_left = -1;
-        for (int left = 0; left <= width; left += tile) {
-            bool changed = false;
-            for (int y = top; left < width && y < top + tile && !changed; ++y) {
-                uint64_t a = 0, b = 0;
-                std::memcpy(&a, before.pixels + y * width + left, tile);
-                std::memcpy(&b, now.pixels + y * width + left, tile);
-                changed = a != b;
-            }
-            if (changed && run_left < 0) run_left = left;
-            if (!changed && run_left >= 0) {
-                areas.push_back({run_left, top, left - 1, top + tile - 1});
-                run_left = -1;
+        bool changed[columns + 1] = {};  // the last, never changed, ends a run at the right edge
+        for (int y = top; y < top + tile; ++y) {
+            const uint8_t* row = now.pixels + y * width;
+            const uint8_t* shown = before.pixels + y * width;
+            // A pixel that differs marks its tile; the search goes on in the next.
+            for (int x = frontend::first_difference(row, shown, 0, width); x < width;
+                 x = frontend::first_difference(row, shown, (x / tile + 1) * tile, width))
+                changed[x / tile] = true;
+        }
+        for (int column = 0, run = -1; column <= columns; ++column) {
+            if (changed[column] && run < 0) run = column;
+            if (!changed[column] && run >= 0) {
+                areas.push_back({run * tile, top, column * tile - 1, top + tile - 1});
+                run = -1;
             }
         }
     }
@@ -202,10 +205,9 @@ void window::upload() {
     if (!texture_) return;
     const pc::picture& p = *last_;
     uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-        colours[i] = 0xFF000000u | uint32_t(frontend::dac_to_8bit(p.dac[i * 3])) << 16 |
-                     uint32_t(frontend::dac_to_8bit(p.dac[i * 3 + 1])) << 8 | frontend::dac_to_8bit(p.dac[i * 3 + 2]);
-    }
+    frontend::dac_to_pixels(p.dac, colours, [](uint8_t r, uint8_t g, uint8_t b) {
+        return 0xFF000000u | uint32_t{r} << 16 | uint32_t{g} << 8 | b;  // ARGB8888
+    });
     void* texels = nullptr;
     int pitch = 0;
     if (sdl_->LockTexture(texture_, nullptr, &texels, &pitch) == 0) {
@@ -248,10 +250,8 @@ void window::draw_on_surface(const std::vector<picture_area>& changed) {
 
     const pc::picture& p = *last_;
     uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-        colours[i] = sdl_->MapRGB(surface->format, frontend::dac_to_8bit(p.dac[i * 3]),
-                                  frontend::dac_to_8bit(p.dac[i * 3 + 1]), frontend::dac_to_8bit(p.dac[i * 3 + 2]));
-    }
+    frontend::dac_to_pixels(p.dac, colours,
+                            [&](uint8_t r, uint8_t g, uint8_t b) { return sdl_->MapRGB(surface->format, r, g, b); });
     if (scaled_width_ != area.w || scaled_height_ != area.h) {
         // For this size: the picture column of each output column, and the
         // first output column and row that show each picture column and row.

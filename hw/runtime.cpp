@@ -4,9 +4,9 @@
 // The heap is a first-fit list of blocks laid end to end in the area that
 // hw::heap_area names; each block starts with a header holding its size and
 // whether it is free. Free neighbours are merged as the allocator walks past
-// them. On Linux and in the web page the program keeps its operator
-// new/delete to itself (cmake/programs.cmake, web/program_ir.cmake), so only
-// the program's own allocations come here.
+// them. On Linux and in the web page the program's operator new and delete
+// have names of their own (hw/program_names.h), so only the program's own
+// allocations come here.
 #include "hw/runtime.h"
 
 #include "hw/hw.h"

@@ -31,6 +31,7 @@
 #include "frontend_shared/keyboard.h"
 #include "frontend_shared/keys.h"
 #include "frontend_shared/pacer.h"
+#include "frontend_shared/pixel_rows.h"
 #include "frontend_shared/program_text.h"
 #include "frontend_shared/seconds.h"
 #include "frontend_shared/session.h"
@@ -125,7 +126,7 @@ private:
         for (int y = 0; y < pc::picture::height; ++y) {
             const uint8_t* row = p.pixels + y * width;
             uint8_t* kept = pixels_ + y * width;
-            if (!new_colours && std::memcmp(kept, row, width) == 0) continue;
+            if (!new_colours && frontend::first_difference(row, kept, 0, width) == width) continue;
             std::memcpy(kept, row, width);
             uint32_t* rgba = rgba_ + y * width;
             for (int x = 0; x < width; ++x) rgba[x] = palette_[row[x]];
@@ -136,12 +137,12 @@ private:
 
     // Each colour of dac_ as the four bytes r, g, b, 255 in memory.
     void set_palette() {
-        uint8_t colours[256 * 3];
-        frontend::dac_to_rgb(dac_, colours);
-        for (int i = 0; i < 256; ++i) {
-            const uint8_t bytes[4] = {colours[3 * i], colours[3 * i + 1], colours[3 * i + 2], 0xFF};
-            std::memcpy(&palette_[i], bytes, 4);
-        }
+        frontend::dac_to_pixels(dac_, palette_, [](uint8_t r, uint8_t g, uint8_t b) {
+            const uint8_t bytes[4] = {r, g, b, 0xFF};
+            uint32_t pixel;
+            std::memcpy(&pixel, bytes, 4);
+            return pixel;
+        });
     }
 
     void wait_until(uint64_t virtual_ns) {

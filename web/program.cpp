@@ -7,7 +7,7 @@
 #include "hw/pc/hw_pc.h"
 #include "hw/runtime.h"
 
-// The program's main, renamed so by the page's build (program_ir.cmake).
+// The program's main, so named by hw/program_names.h.
 extern "C" int program_main();
 
 namespace frontend {

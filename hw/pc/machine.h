@@ -45,6 +45,9 @@ public:
 
     const machine_options& options() const { return options_; }
     uint64_t now_ns() const;
+    // When the next picture is scanned out: the start of the first vertical
+    // sync after now.
+    uint64_t next_picture_ns() const { return next_vsync_start_ns_; }
 
     // Where the machine's output goes: plain functions with a context, as
     // the bus's handlers are, one of each kind. Each may be set, replaced or

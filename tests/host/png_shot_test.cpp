@@ -51,6 +51,20 @@ TEST(dac_colours, become_8_bits_by_repeating_the_top_bits) {
     EXPECT_EQ(frontend::dac_to_8bit(63), 255);
 }
 
+// Each colour's three levels, widened, reach the packing in order r, g, b.
+TEST(dac_colours, become_pixels_colour_by_colour) {
+    uint8_t dac[256 * 3];
+    for (int i = 0; i < 256 * 3; ++i) dac[i] = static_cast<uint8_t>(i * 7 % 64);
+    uint32_t pixels[256];
+    frontend::dac_to_pixels(dac, pixels,
+                            [](uint8_t r, uint8_t g, uint8_t b) { return uint32_t{r} << 16 | uint32_t{g} << 8 | b; });
+    for (int i = 0; i < 256; ++i) {
+        const uint32_t r = frontend::dac_to_8bit(dac[i * 3]), g = frontend::dac_to_8bit(dac[i * 3 + 1]),
+                       b = frontend::dac_to_8bit(dac[i * 3 + 2]);
+        EXPECT_EQ(pixels[i], r << 16 | g << 8 | b) << "colour " << i;
+    }
+}
+
 TEST(png_shot, keeps_palette_and_indices) {
     test::temp_dir dir;
     pc::picture p = sample();

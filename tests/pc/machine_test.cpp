@@ -153,6 +153,31 @@ TEST(machine_test, the_sink_gets_every_picture_at_its_vertical_sync) {
     for (uint64_t k = 0; k < 5; ++k) EXPECT_EQ(seen[k], std::make_pair(k + 1, vga_timing::vsync_start_ns(k)));
 }
 
+// What the window sleeps until: at every wait, whatever event it waits for
+// (a key, a timer tick, the end of a retrace), the time of the picture that
+// comes next.
+TEST(machine_test, every_wait_knows_when_the_next_picture_comes) {
+    pc::machine m;
+    const pc::hw_binding bound(m);
+    EXPECT_EQ(m.next_picture_ns(), vga_timing::vsync_start_ns(0));
+    for (uint64_t t = 1000000; t < 60000000; t += 7000000) m.key_at(t, 0x1E);
+    std::vector<uint64_t> told;  // at each wait since the last picture
+    uint64_t other_waits = 0, pictures = 0;
+    auto note = [&](uint64_t, uint64_t to_ns) {
+        told.push_back(m.next_picture_ns());
+        if (to_ns < m.next_picture_ns()) ++other_waits;
+    };
+    auto take = [&](const pc::picture& p) {
+        for (uint64_t t : told) EXPECT_EQ(t, p.time_ns) << "picture " << p.number;
+        told.clear();
+        ++pictures;
+    };
+    test::take_waits(m, note);
+    test::take_pictures(m, take);
+    while (pictures < 4) hw::idle();
+    EXPECT_GT(other_waits, 2 * pictures);  // keys and retrace ends between the pictures
+}
+
 // Pictures are scanned out only while a sink takes them; the sink can leave
 // from inside its own call; a picture equal to the one before says so.
 TEST(machine_test, pictures_are_scanned_out_for_a_sink_and_say_when_they_repeat) {
