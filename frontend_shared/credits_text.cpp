@@ -29,13 +29,6 @@ credits_text failed(text_fault::kind what, std::size_t line, std::size_t column,
     return text;
 }
 
-// 65536 as "65,536".
-std::string grouped(std::size_t number) {
-    std::string digits = std::to_string(number);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return digits;
-}
-
 // A byte that no line may hold, as "09h, a tab".
 std::string unprintable(std::size_t byte) {
     char hex[8];
@@ -94,7 +87,7 @@ std::string text_fault_message(const std::string& file, const text_fault& fault,
                std::to_string(text_line_characters) + " fit";
         break;
     case kind::too_wide:
-        what = "the line is " + std::to_string(fault.value) + " pixels wide in " + printable(font) + "; at most " +
+        what = "the line is " + std::to_string(fault.value) + " pixels wide in " + shown_path(font) + "; at most " +
                std::to_string(text_line_pixels) + " fit on the screen";
         break;
     case kind::too_long:
@@ -103,19 +96,19 @@ std::string text_fault_message(const std::string& file, const text_fault& fault,
                grouped(text_stored_limit);
         break;
     }
-    return printable(file) + ":" + std::to_string(fault.line) + ": " + what;
+    return shown_path(file) + ":" + std::to_string(fault.line) + ": " + what;
 }
 
 bool read_credits_text_file(const std::string& path, const std::string& name, std::string& bytes, std::string& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = name + ": cannot be opened: " + std::strerror(errno);
+        error = shown_path(name) + ": cannot be opened: " + std::strerror(errno);
         return false;
     }
     struct stat status;
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        error = name + ": cannot be opened: it is not a regular file";
+        error = shown_path(name) + ": cannot be opened: it is not a regular file";
         return false;
     }
     bytes.clear();
@@ -126,11 +119,11 @@ bool read_credits_text_file(const std::string& path, const std::string& name, st
     const int read_errno = errno;
     ::close(fd);
     if (count < 0) {
-        error = name + ": cannot be read: " + std::strerror(read_errno);
+        error = shown_path(name) + ": cannot be read: " + std::strerror(read_errno);
         return false;
     }
     if (bytes.size() > longest_text_file) {
-        error = name + ": cannot be a credits text: it has more than " + std::to_string(longest_text_file) +
+        error = shown_path(name) + ": cannot be a credits text: it has more than " + std::to_string(longest_text_file) +
                 " bytes, and a text stays below " + std::to_string(text_stored_limit);
         return false;
     }

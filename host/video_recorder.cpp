@@ -16,6 +16,7 @@ extern "C" {
 #include <cstring>
 
 #include "frontend_shared/colours.h"
+#include "frontend_shared/printable.h"
 #include "hw/pc/vga.h"
 
 namespace host {
@@ -130,7 +131,7 @@ void video_recorder::fail(const std::string& what, int code) {
     if (!fault_.empty()) return;
     std::string why = file_.fault();
     if (why.empty()) why = av_text(code);
-    fault_ = "cannot write " + path_ + ": " + what + ": " + why;
+    fault_ = "cannot write " + frontend::shown_path(path_) + ": " + what + ": " + why;
 }
 
 int video_recorder::write_bytes(void* self, uint8_t* bytes, int count) {
@@ -183,19 +184,20 @@ bool video_recorder::open(const std::string& path, std::string& error) {
     const video_format& format = format_of(format_);
     const AVCodec* codec = avcodec_find_encoder_by_name(format.encoder);
     if (!codec) {
-        error = "cannot write " + path + ": this libavcodec has no " + format.encoder + " encoder";
+        error =
+            "cannot write " + frontend::shown_path(path) + ": this libavcodec has no " + format.encoder + " encoder";
         return false;
     }
     std::string why;
     if (!file_.open(path, why)) {
-        error = "cannot write " + path + ": " + why;
+        error = "cannot write " + frontend::shown_path(path) + ": " + why;
         return false;
     }
     // A pipe or a device takes the file in one pass, without seeking: a
     // WebM without its index, but no MP4 with its index in front.
     if (format_ == record_format::mp4 && !file_.replaces()) {
         file_.abandon();
-        error = "cannot write " + path +
+        error = "cannot write " + frontend::shown_path(path) +
                 ": an MP4 is finished by moving its frames, which needs a file, not a pipe or a device (a WebM can go "
                 "there)";
         return false;
@@ -351,7 +353,7 @@ bool video_recorder::finish(uint64_t end_ns, std::string& error) {
     }
     if (fault_.empty()) avio_flush(io_);
     std::string why;
-    if (fault_.empty() && !file_.commit(why)) fault_ = "cannot write " + path_ + ": " + why;
+    if (fault_.empty() && !file_.commit(why)) fault_ = "cannot write " + frontend::shown_path(path_) + ": " + why;
     release();
     if (fault_.empty()) return true;
     error = fault_;

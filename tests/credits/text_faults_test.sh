@@ -78,6 +78,20 @@ for i in $(seq 2730); do echo "ABCDEFGHIJKLMNOPQRSTUV"; done >"$work/long.txt"
 echo "ABCDEFGHIJKLM" >>"$work/long.txt"
 check long "$work/long.txt:2731: the text reaches 65,536 bytes here, stored with CR LF after each line and a NUL at the end; it must stay below 65,536"
 
+# A long path is shortened in its middle; the reason stays, and the length
+# shown is the path's.
+case_failed=0
+path="$work"
+for i in 1 2 3 4; do path="$path/$(head -c 100 /dev/zero | tr '\0' 'e')"; done
+path="$path/missing.txt"
+middle="...(${#path}-byte path)..."
+half=$(( (120 - ${#middle}) / 2 ))
+out=$("$credits" --headless --dir "$build" --text "$path" 2>&1)
+status=$?
+[ "$status" = 2 ] && [ "$out" = "credits: ${path:0:half}$middle${path: -half}: cannot be opened: No such file or directory" ] ||
+    fail "long path: credits --text: status $status: $out"
+[ "$case_failed" = 0 ] && echo "ok: long path"
+
 # No file at all: credits cannot open it, and the build stops at its
 # configure.
 out=$("$credits" --headless --dir "$build" --text "$work/missing.txt" 2>&1)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend_shared/credits_text.h"
+#include "frontend_shared/printable.h"
 
 namespace {
 
@@ -86,6 +87,51 @@ TEST(credits_text, a_file_name_with_control_characters_stays_one_line) {
     const frontend::credits_text text = frontend::read_credits_text("", nullptr);
     EXPECT_EQ(frontend::text_fault_message("a\nb.txt", text.fault, ""),
               "a\\x0Ab.txt:1: the file is empty; the credits need at least one line");
+}
+
+// A long path keeps its start, its file's name and the fault: it is cut in
+// its middle, where the message says how long the whole path is.
+TEST(credits_text, a_long_file_name_is_shortened_in_its_middle) {
+    const std::string reason = ":1: the file is empty; the credits need at least one line";
+    const frontend::text_fault empty = frontend::read_credits_text("", nullptr).fault;
+    const std::string deep = "/home/" + std::string(300, 'd') + "/mine.txt";
+    EXPECT_EQ(frontend::text_fault_message(deep, empty, ""),
+              "/home/" + std::string(43, 'd') + "...(315-byte path)..." + std::string(40, 'd') + "/mine.txt" + reason);
+
+    // Cut points inside a two-byte UTF-8 character or a control character
+    // move to whole ones; the length is the path's, in bytes.
+    std::string accents = "ab";
+    for (int i = 0; i < 150; ++i) accents += "\xC3\xA9";
+    const struct {
+        const char* what;
+        std::string path;
+    } paths[] = {
+        {"UTF-8", accents + "/b.txt"},
+        {"control characters", std::string(200, '\x1B') + "/b.txt"},
+    };
+    for (const auto& c : paths) {
+        SCOPED_TRACE(c.what);
+        const std::string message = frontend::text_fault_message(c.path, empty, "");
+        const std::string shown = message.substr(0, message.size() - reason.size());
+        EXPECT_EQ(message.substr(shown.size()), reason);
+        EXPECT_LE(shown.size(), frontend::longest_shown_path);
+        const std::string middle = "...(" + std::to_string(c.path.size()) + "-byte path)...";
+        const std::size_t at = shown.find(middle);
+        ASSERT_NE(at, std::string::npos) << shown;
+        const std::string start = shown.substr(0, at), end = shown.substr(at + middle.size());
+        const std::string whole = frontend::printable(c.path, std::string::npos);
+        EXPECT_EQ(whole.compare(0, start.size(), start), 0) << start;
+        EXPECT_EQ(whole.compare(whole.size() - end.size(), end.size(), end), 0) << end;
+        for (const std::string& part : {start, end}) {
+            EXPECT_FALSE(part.empty());
+            // Whole characters only: no part starts with a UTF-8 continuation
+            // byte or ends after a lead byte, none holds half an escape.
+            EXPECT_NE(static_cast<unsigned char>(part.front()) & 0xC0, 0x80);
+            EXPECT_NE(static_cast<unsigned char>(part.back()) & 0xC0, 0xC0);
+            EXPECT_EQ(part.find('\x1B'), std::string::npos);
+        }
+        EXPECT_EQ(end.size() >= 6 ? end.substr(end.size() - 6) : end, "/b.txt");
+    }
 }
 
 }  // namespace

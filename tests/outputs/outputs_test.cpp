@@ -395,6 +395,35 @@ TEST_F(outputs, makefont_ends_every_failure_in_one_line) {
     }
 }
 
+// A long path is shortened in its middle: the message keeps the path's start
+// and end and the reason, and says how long the whole path is.
+TEST_F(outputs, a_long_path_keeps_the_reason_in_the_message) {
+    std::string deep = out.path();
+    for (int i = 0; i < 5; ++i) deep += "/" + std::string(100, 'd');  // no such directories
+    struct {
+        std::string command;  // the path follows
+        const char* name;
+        int status;
+    } cases[] = {
+        {test_credits + " --headless --seconds 0.5 --record ", "run.gif", 2},
+        {test_credits + " --headless --seconds 0.5 --shot 0.2:", "shot.png", 2},
+        {credits + " --headless --text ", "mine.txt", 2},
+        {fonttool + " unpack " + input("font.fnt") + " ", "sheet.png", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = deep + "/" + c.name;
+        const outcome failed = run("exec " + c.command + quoted(path));
+        EXPECT_EQ(failed.status, c.status);
+        EXPECT_TRUE(one_line(failed.errors)) << failed.errors;
+        EXPECT_LT(failed.errors.size(), 400u) << failed.errors;
+        EXPECT_TRUE(contains(failed.errors, out.path().substr(0, 20))) << failed.errors;
+        EXPECT_TRUE(contains(failed.errors, "...(" + std::to_string(path.size()) + "-byte path)...")) << failed.errors;
+        EXPECT_TRUE(contains(failed.errors, path.substr(path.size() - 30))) << failed.errors;
+        EXPECT_TRUE(contains(failed.errors, std::strerror(ENOENT))) << failed.errors;
+    }
+}
+
 TEST_F(outputs, names_reach_the_terminal_printable) {
     const std::string name = "a\x1b[2Jb";
     // The progress line of a recording shows on a terminal only: script
