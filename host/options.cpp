@@ -47,16 +47,18 @@ bool ends_with(const std::string& text, const char* suffix) {
     return end == tail;
 }
 
-// A whole decimal number in [low, high].
+// A whole decimal number in [low, high], read whole however many digits
+// it has.
 bool parse_int(const std::string& text, int low, int high, int& value) {
-    if (text.empty() || text.size() > 6) return false;
-    int result = 0;
+    if (text.empty()) return false;
+    long long result = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
         result = result * 10 + (c - '0');
+        if (result > high) return false;
     }
-    if (result < low || result > high) return false;
-    value = result;
+    if (result < low) return false;
+    value = static_cast<int>(result);
     return true;
 }
 
@@ -76,8 +78,10 @@ std::string apply(options& o, const std::string& name, const std::string& value)
         if (colon == std::string::npos) return bad + "is not SECONDS:FILE.png";
         shot_request shot;
         shot.path = value.substr(colon + 1);
-        if (!frontend::parse_seconds(value.substr(0, colon), shot.time_ns))
-            return bad + "does not start with a time in seconds";
+        const std::string time = value.substr(0, colon);
+        const frontend::seconds_fault fault = frontend::parse_seconds(time, shot.time_ns);
+        if (fault != frontend::seconds_fault::none)
+            return name + ": " + quoted(value) + ": " + quoted(time) + " " + frontend::seconds_fault_text(fault);
         if (!ends_with(shot.path, ".png")) return bad + "does not end with a FILE.png";
         o.shots.push_back(shot);
     } else if (name == "--keys") {
@@ -263,7 +267,9 @@ std::string usage_text() {
            cli::options_help(option_table()) +
            "\n"
            "Options with a value take it as the next word or after '=' (--seconds=5).\n"
-           "Times are decimal seconds of virtual time (2.5, 0.05).\n"
+           "Times are decimal seconds of virtual time (2.5, 0.05), below " +
+           frontend::grouped(frontend::seconds_limit) +
+           ".\n"
            "\n"
            "The font: the credits program reads crystal.fnt from its current directory.\n"
            "Without --dir that is the current directory when it holds crystal.fnt (the\n"
