@@ -243,6 +243,33 @@ TEST_F(outputs, a_signal_ends_a_recording_that_holds_every_picture_up_to_it) {
     }
 }
 
+TEST_F(outputs, a_signal_ignored_at_the_start_stays_ignored) {
+    // As nohup and shells without job control start programs: the run goes
+    // on to its end, and its recording is whole.
+    struct {
+        int signal;
+        const char* name;
+    } cases[] = {{SIGHUP, "HUP"}, {SIGINT, "INT"}, {SIGTERM, "TERM"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The window keeps the machine to the wall clock: 1 s into a run of
+        // 3 s of virtual time, the run is well under way.
+        const auto start = std::chrono::steady_clock::now();
+        bool sent = false;
+        auto under_way = [&] { return sent = std::chrono::steady_clock::now() - start > 1s; };
+        outcome ignored = run(std::string("trap '' ") + c.name + "; exec env SDL_VIDEODRIVER=offscreen " + machine +
+                                  " --seconds 3 --record " + output("run.gif"),
+                              c.signal, under_way);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(ignored.status, 3) << ignored.errors;
+        EXPECT_EQ(ignored.errors, "");
+        int length_cs = 0;
+        for (const test::gif_frame& frame : test::decode_gif(out.file("run.gif")).frames) length_cs += frame.delay_cs;
+        EXPECT_NEAR(length_cs, 300, 3);
+        std::filesystem::remove(out.file("run.gif"));
+    }
+}
+
 TEST_F(outputs, a_signal_ends_a_video_that_plays_up_to_it) {
     // The signal comes once the video's temporary file holds frames.
     auto recording = [&] {
