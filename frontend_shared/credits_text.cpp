@@ -41,7 +41,7 @@ std::string unprintable(std::size_t byte) {
 
 }  // namespace
 
-credits_text read_credits_text(std::string_view file, const glyph_widths* widths) {
+credits_text read_credits_text(std::string_view file, const glyph_widths* widths, std::size_t room) {
     using kind = text_fault::kind;
     if (file.empty()) return failed(kind::empty, 1, 0, 0);
     std::string stored;
@@ -62,7 +62,13 @@ credits_text read_credits_text(std::string_view file, const glyph_widths* widths
         if (pixels > text_line_pixels) return failed(kind::too_wide, line, 0, pixels);
         stored.append(file.substr(start, characters));
         stored += "\r\n";
-        if (stored.size() + 1 >= text_stored_limit) return failed(kind::too_long, line, 0, stored.size() + 1);
+        const std::size_t with_nul = stored.size() + 1;
+        if (with_nul >= text_stored_limit) return failed(kind::too_long, line, 0, with_nul);
+        if (with_nul > room) {
+            credits_text text = failed(kind::no_room, line, 0, with_nul);
+            text.fault.room = room;
+            return text;
+        }
         if (pos < file.size() && file[pos] == CR) ++pos;
         if (pos < file.size()) ++pos;  // the LF
     }
@@ -94,6 +100,11 @@ std::string text_fault_message(const std::string& file, const text_fault& fault,
         what = "the text reaches " + grouped(fault.value) +
                " bytes here, stored with CR LF after each line and a NUL at the end; it must stay below " +
                grouped(text_stored_limit);
+        break;
+    case kind::no_room:
+        what = "the text reaches " + grouped(fault.value) +
+               " bytes here, stored with CR LF after each line and a NUL at the end; CREDITS.COM has room for " +
+               grouped(fault.room);
         break;
     }
     return shown_path(file) + ":" + std::to_string(fault.line) + ": " + what;

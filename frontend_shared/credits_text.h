@@ -12,7 +12,9 @@
 // The program takes one line at a time into a buffer of 24 characters and a
 // NUL, centres it on its width in pixels on the 320-pixel screen, and keeps
 // its place in the text as a 16-bit offset: hence the limits, which the
-// reader checks.
+// reader checks. The DOS program holds the text in its one 64 KiB segment
+// beside its code, data and stack, which leave it less room; its build
+// gives the reader that room.
 #ifndef FRONTEND_SHARED_CREDITS_TEXT_H
 #define FRONTEND_SHARED_CREDITS_TEXT_H
 
@@ -38,15 +40,17 @@ struct text_fault {
         character,            // a byte outside 20h to 7Eh that ends no line
         too_many_characters,  // a line longer than text_line_characters
         too_wide,             // a line wider than text_line_pixels in the font
-        too_long              // the stored text reaches text_stored_limit at this line
+        too_long,             // the stored text reaches text_stored_limit at this line
+        no_room               // the stored text outgrows the room it was given at this line
     };
     kind what = kind::none;
     std::size_t line = 0;    // counted from 1
     std::size_t column = 0;  // kind::character: the byte's place in its line, from 1
     // kind::character the byte; too_many_characters the line's characters;
-    // too_wide its pixels; too_long the stored bytes up to and including
-    // this line's CR LF, with the NUL.
+    // too_wide its pixels; too_long and no_room the stored bytes up to and
+    // including this line's CR LF, with the NUL.
     std::size_t value = 0;
+    std::size_t room = 0;  // kind::no_room: the bytes there is room for, the NUL included
 };
 
 struct credits_text {
@@ -61,8 +65,11 @@ struct credits_text {
 bool read_credits_text_file(const std::string& path, const std::string& name, std::string& bytes, std::string& error);
 
 // The text in a file's bytes. With `widths`, every line is also measured in
-// that font; without, the width is not checked.
-credits_text read_credits_text(std::string_view file, const glyph_widths* widths);
+// that font; without, the width is not checked. `room`, the most bytes the
+// stored text may take with its NUL, is below text_stored_limit for a
+// program that has less room than the 16-bit offset reaches.
+credits_text read_credits_text(std::string_view file, const glyph_widths* widths,
+                               std::size_t room = text_stored_limit - 1);
 
 // The fault as one line, "FILE:LINE: what is wrong"; `font` names the font a
 // line too wide was measured in.

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "frontend_shared/command_line.h"
+#include "frontend_shared/credits_text.h"
 #include "frontend_shared/printable.h"
 #include "frontend_shared/run_options.h"
 #include "frontend_shared/seconds.h"
@@ -258,7 +259,7 @@ parse_result parse_options(int argc, const char* const* argv, uint32_t heap_star
     return result;
 }
 
-std::string usage_text() {
+std::string usage_text(std::size_t dos_text_room) {
     return "Usage: credits [OPTION]...\n"
            "Runs the credits on an emulated PC with a VGA, in a window or headless.\n"
            "The options describe the machine; the credits program itself takes none.\n"
@@ -280,9 +281,14 @@ std::string usage_text() {
            "The text: --text FILE scrolls the lines of FILE in place of the text the\n"
            "credits were built with: one line of the credits per line, with LF or CR LF\n"
            "line ends; printable ASCII only; at most 24 characters and 320 pixels a line\n"
-           "in that crystal.fnt; below 65,536 bytes as the program stores it (CR LF after\n"
+           "in that crystal.fnt; below " +
+           frontend::grouped(frontend::text_stored_limit) +
+           " bytes as the program stores it (CR LF after\n"
            "each line, a NUL at the end). A line that breaks a rule is named with its\n"
-           "number, and nothing runs (status 2).\n"
+           "number, and nothing runs (status 2). CREDITS.COM, built with a text of your\n"
+           "own (cmake -DCREDITS_TEXT=FILE), has room for " +
+           frontend::grouped(dos_text_room) +
+           " bytes of it, so stored.\n"
            "\n"
            "The video: --record FILE.mp4 or FILE.webm makes a frame every second vertical\n"
            "sync (31469/898 frames a second, the pace of the credits), each pixel 5x6\n"

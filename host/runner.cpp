@@ -208,7 +208,7 @@ int run(const options& o) {
     return status;
 }
 
-int run_command_line(int argc, const char* const* argv, uint32_t heap_start) {
+int run_command_line(int argc, const char* const* argv, uint32_t heap_start, std::size_t dos_text_room) {
     frontend::report_write_signals_as_faults();
     parse_result parsed = parse_options(argc, argv, heap_start);
     if (!parsed.error.empty()) {
@@ -217,7 +217,7 @@ int run_command_line(int argc, const char* const* argv, uint32_t heap_start) {
         return frontend::status_machine_error;
     }
     if (parsed.opts.help) {
-        std::fputs(usage_text().c_str(), stdout);
+        std::fputs(usage_text(dos_text_room).c_str(), stdout);
         return 0;
     }
     if (parsed.opts.version) {

@@ -34,6 +34,7 @@ struct text_case {
     std::string file;
     bool measured;        // checked against test_font()
     std::string outcome;  // the stored text without its NUL, or the message
+    std::size_t room = frontend::text_stored_limit - 1;
 };
 
 TEST(credits_text, files_become_stored_texts_or_one_line_naming_the_fault) {
@@ -53,6 +54,7 @@ TEST(credits_text, files_become_stored_texts_or_one_line_naming_the_fault) {
         {"320 pixels", std::string(20, 'W'), true, std::string(20, 'W') + "\r\n"},
         {"a width unmeasured without a font", std::string(24, 'W'), false, std::string(24, 'W') + "\r\n"},
         {"65,535 bytes stored", almost_full + "123456789012", true, lines_of(2730, 22, "\r\n") + "123456789012\r\n"},
+        {"as much as the room", "12345\n123\n", true, "12345\r\n123\r\n", 13},
 
         {"an empty file", "", true, "my.txt:1: the file is empty; the credits need at least one line"},
         {"a tab", "OK\nTAB\there\n", true, "my.txt:2: character 4 is 09h, a tab" + rule},
@@ -67,13 +69,16 @@ TEST(credits_text, files_become_stored_texts_or_one_line_naming_the_fault) {
         {"65,536 bytes stored", almost_full + "1234567890123\nMORE\n", true,
          "my.txt:2731: the text reaches 65,536 bytes here, stored with CR LF after each line and a NUL at the "
          "end; it must stay below 65,536"},
+        {"one byte over the room", "12345\n1234\n", true,
+         "my.txt:2: the text reaches 14 bytes here, stored with CR LF after each line and a NUL at the end; "
+         "CREDITS.COM has room for 13", 13},
         {"the first fault counts", "\t\n" + lines_of(1, 30), true, "my.txt:1: character 1 is 09h, a tab" + rule},
     };
     // clang-format on
     const glyph_widths font = test_font();
     for (const text_case& c : cases) {
         SCOPED_TRACE(c.what);
-        const frontend::credits_text text = frontend::read_credits_text(c.file, c.measured ? &font : nullptr);
+        const frontend::credits_text text = frontend::read_credits_text(c.file, c.measured ? &font : nullptr, c.room);
         if (text.fault.what == frontend::text_fault::kind::none) {
             EXPECT_EQ(text.stored, c.outcome + std::string(1, '\0'));
         } else {

@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         bad_case{{"--fullscreen", "--headless"}, "--fullscreen needs the window, not --headless"}));
 
 TEST(usage, names_every_option_and_the_exit_statuses) {
-    std::string text = host::usage_text();
+    std::string text = host::usage_text(45123);
     for (const char* word :
          {"--headless",  "--record",  "--shot", "--keys",   "--seconds", "--cpu",       "--v86",   "--video",
           "--memory",    "--dir",     "--bus",  "--speed",  "386sx16",   "cycles:N",    "--scale", "--fullscreen",
@@ -226,6 +226,9 @@ TEST(usage, names_every_option_and_the_exit_statuses) {
           "crystal.fnt", "Alt+Pause", "--text", "FILE.mp4", "FILE.webm"}) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
     }
+    // The text's limits: the program's, and the room CREDITS.COM has.
+    for (const char* limit : {"below 65,536 bytes", "room for 45,123 bytes"})
+        EXPECT_NE(text.find(limit), std::string::npos) << limit;
     EXPECT_EQ(text.compare(0, 15, "Usage: credits "), 0);
 }
 
