@@ -9,9 +9,14 @@
 # FONT (made by the targets DEPENDS names) and, with ROOM, against the room
 # the DOS program has for it (the bytes written in FILE, cmake/dos.cmake): a
 # text that breaks the rules stops the build with one line naming the file,
-# the line and the fault.
+# the line and the fault. Give TEXT quoted: a path is taken whole.
 function(add_credits_text target text font output)
     cmake_parse_arguments(PARSE_ARGV 4 arg "" "ROOM" "DEPENDS")
+    # A ';' makes a CMake list of the path, which no command takes whole.
+    if(text MATCHES ";")
+        message(FATAL_ERROR "The credits' text '${text}' has a ';' in its path, which CMake cannot pass on: "
+                            "CREDITS_TEXT names a file whose path has none")
+    endif()
     if(NOT EXISTS "${text}" OR IS_DIRECTORY "${text}")
         message(FATAL_ERROR "The credits' text '${text}' is no file: CREDITS_TEXT names a plain text file")
     endif()

@@ -113,6 +113,18 @@ small_build fits "$work/fits.txt"
 [ "$status" = 0 ] || fail "room: the build did not take a text of $room bytes: $out"
 [ "$case_failed" = 0 ] && echo "ok: room"
 
+# A path with a ';', which CMake would take for a list: credits takes it,
+# the build is refused naming it whole.
+case_failed=0
+printf 'MY CREDITS\n' >"$work/a;b.txt"
+"$credits" --headless --seconds 0.5 --dir "$build" --text "$work/a;b.txt" >/dev/null 2>&1
+status=$?
+[ "$status" = 3 ] || fail "semicolon: credits --text: status $status, not 3"
+small_build semicolon "$work/a;b.txt"
+[ "$status" != 0 ] && grep -qF "The credits' text '$work/a;b.txt' has a ';' in its path" <<<"$out" ||
+    fail "semicolon: the configure said: $out"
+[ "$case_failed" = 0 ] && echo "ok: semicolon"
+
 # A long path is shortened in its middle; the reason stays, and the length
 # shown is the path's.
 case_failed=0
