@@ -110,6 +110,31 @@ std::string text_fault_message(const std::string& file, const text_fault& fault,
     return shown_path(file) + ":" + std::to_string(fault.line) + ": " + what;
 }
 
+short_ending find_short_ending(std::string_view stored, unsigned font_height) {
+    std::size_t lines = 0, last_with_characters = 0;
+    for (std::size_t start = 0, end; (end = stored.find("\r\n", start)) != std::string_view::npos; start = end + 2) {
+        ++lines;
+        if (end > start) last_with_characters = lines;
+    }
+    if (last_with_characters == 0 || font_height == 0) return {};
+    // The picture the credits end on is the one after the frame before the
+    // fetch of the text's last line. Since the last row of the line with
+    // characters came in at the bottom, the rows of every empty line after
+    // it but the last have come in below it: for that row to have risen
+    // out at the top, they must be at least as many as the picture's rows.
+    const std::size_t empty_after = lines - last_with_characters;
+    const std::size_t needed = 1 + (text_picture_rows + font_height - 1) / font_height;
+    if (empty_after >= needed) return {};
+    return {last_with_characters, needed - empty_after};
+}
+
+std::string short_ending_warning(const std::string& file, const short_ending& ending) {
+    return shown_path(file) + ":" + std::to_string(ending.line) +
+           ": warning: the credits end before this last line has risen through the picture; add " +
+           std::to_string(ending.missing_lines) + (ending.missing_lines == 1 ? " empty line" : " empty lines") +
+           " at the end";
+}
+
 bool read_credits_text_file(const std::string& path, const std::string& name, std::string& bytes, std::string& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {

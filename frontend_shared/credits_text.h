@@ -15,6 +15,10 @@
 // reader checks. The DOS program holds the text in its one 64 KiB segment
 // beside its code, data and stack, which leave it less room; its build
 // gives the reader that room.
+//
+// The credits end when the program fetches the text's last line, so the
+// lines at the end of a text that has too few empty lines after them never
+// rise through the picture; a text is not refused for that, but warned of.
 #ifndef FRONTEND_SHARED_CREDITS_TEXT_H
 #define FRONTEND_SHARED_CREDITS_TEXT_H
 
@@ -29,6 +33,7 @@ namespace frontend {
 constexpr std::size_t text_line_characters = 24;  // the most a line holds
 constexpr unsigned text_line_pixels = 320;        // the widest a line may be in the font
 constexpr std::size_t text_stored_limit = 65536;  // a stored text, CR LF and NUL included, stays below
+constexpr unsigned text_picture_rows = 200;       // the rows a line rises through, one row a frame
 
 // The widths of a font's glyphs for the codes 20h to 7Eh, in pixels.
 using glyph_widths = std::array<uint8_t, 0x7F - 0x20>;
@@ -74,6 +79,20 @@ credits_text read_credits_text(std::string_view file, const glyph_widths* widths
 // The fault as one line, "FILE:LINE: what is wrong"; `font` names the font a
 // line too wide was measured in.
 std::string text_fault_message(const std::string& file, const text_fault& fault, const std::string& font);
+
+// A stored text whose last line with characters would not rise through the
+// picture before the credits end, in a font `font_height` rows high: that
+// line, and the empty lines to add after it. Each line takes font_height
+// frames, one pixel row a frame, and the picture the credits end on is the
+// one before the frame that fetches the last line.
+struct short_ending {
+    std::size_t line = 0;           // counted from 1; 0 when the text ends well
+    std::size_t missing_lines = 0;  // empty lines to add at the end
+};
+short_ending find_short_ending(std::string_view stored, unsigned font_height);
+
+// The warning, one line: "FILE:LINE: warning: ...".
+std::string short_ending_warning(const std::string& file, const short_ending& ending);
 
 }  // namespace frontend
 

@@ -289,6 +289,9 @@ std::string usage_text(std::size_t dos_text_room) {
            "own (cmake -DCREDITS_TEXT=FILE), has room for " +
            frontend::grouped(dos_text_room) +
            " bytes of it, so stored.\n"
+           "The credits end when they fetch the text's last line: when too few empty\n"
+           "lines follow the last line with characters for it to rise through the\n"
+           "picture, a warning says how many to add at the end; the credits still run.\n"
            "\n"
            "The video: --record FILE.mp4 or FILE.webm makes a frame every second vertical\n"
            "sync (31469/898 frames a second, the pace of the credits), each pixel 5x6\n"

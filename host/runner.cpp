@@ -107,11 +107,15 @@ int run(const options& o) {
     std::string error;
     if (o.text_path.empty()) {
         frontend::use_program_text(frontend::built_in_text());
-    } else if (!frontend::use_text_file(
-                   {o.text_path, o.text_path, o.machine.directory, o.machine.directory + "/" + font_file_name},
-                   error)) {
-        report(error);
-        return frontend::status_machine_error;
+    } else {
+        std::string warning;
+        if (!frontend::use_text_file(
+                {o.text_path, o.text_path, o.machine.directory, o.machine.directory + "/" + font_file_name}, error,
+                warning)) {
+            report(error);
+            return frontend::status_machine_error;
+        }
+        if (!warning.empty()) report(warning);
     }
 
     std::unique_ptr<recorder> recorder;

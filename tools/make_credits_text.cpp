@@ -9,7 +9,8 @@
 // ROOM is a file that holds the bytes the DOS program has room for, the NUL
 // included, as its build found them (hw/dos/text_room.cmake). A text that
 // breaks the rules stops the build: the codec's one line, "TEXT:LINE:
-// fault", on stderr and status 1.
+// fault", on stderr and status 1. A text that ends before its last line has
+// risen through the picture gets the codec's warning, and is written.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", frontend::text_fault_message(text_path, text.fault, font_path).c_str());
         return 1;
     }
+    const frontend::short_ending ending = frontend::find_short_ending(text.stored, static_cast<unsigned>(font.height));
+    if (ending.line != 0) std::fprintf(stderr, "%s\n", frontend::short_ending_warning(text_path, ending).c_str());
     const std::string source = literal(text.stored, text_path.substr(text_path.rfind('/') + 1));
     if (!frontend::write_whole_file(output_path, source.data(), source.size(), error)) {
         frontend::print_message("make_credits_text", error);

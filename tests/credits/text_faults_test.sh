@@ -3,7 +3,8 @@
 # (one line on stderr, status 2, nothing runs) and the build's CREDITS_TEXT
 # option, in a small build that makes only the text source with the same
 # tool (text_build/) and the DOS program's room for a text as the main build
-# found it: the build stops with the same line. A good text runs and builds.
+# found it: the build stops with the same line. A good text runs and builds;
+# a text that ends too soon runs and builds with the same warning.
 # usage: text_faults_test.sh CREDITS MAKE_CREDITS_TEXT BUILD_DIR
 set -uo pipefail
 credits="$1" tool="$2" build=$(cd "$3" && pwd)
@@ -49,6 +50,17 @@ check() {
     [ "$case_failed" = 0 ] && echo "ok: $name"
 }
 
+# warned NAME WARNING: the text file $work/NAME.txt is taken, with WARNING.
+warned() {
+    run_both "$1"
+    local name="$1" warning="$2"
+    [ "$credits_status" = 0 ] && [ -s "$work/$name.gif" ] && [ "$credits_out" = "credits: $warning" ] ||
+        fail "$name: credits --text: status $credits_status: $credits_out"
+    [ "$status" = 0 ] && grep -q '^"' "$work/build_$name/credits_text.inc" && grep -qxF -- "$warning" <<<"$out" ||
+        fail "$name: the build did not take it saying: $warning; it said: $out"
+    [ "$case_failed" = 0 ] && echo "ok: $name"
+}
+
 # run_both NAME: credits --text and the small build on $work/NAME.txt.
 run_both() {
     case_failed=0
@@ -62,8 +74,13 @@ grouped() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
 
 rules="a line holds only the printable ASCII characters 20h to 7Eh"
 
-printf 'MY CREDITS\r\n\r\n- SOMEONE -\nLAST LINE' >"$work/good.txt"
+# 14 empty lines after the last, the least that lets it rise through the
+# picture in the font of 16 rows.
+printf 'MY CREDITS\r\n\r\n- SOMEONE -\nLAST LINE\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n' >"$work/good.txt"
 check good ""
+
+printf 'MY CREDITS\n\nTHE END\n\n\n' >"$work/short.txt"
+warned short "$work/short.txt:3: warning: the credits end before this last line has risen through the picture; add 12 empty lines at the end"
 
 : >"$work/empty.txt"
 check empty "$work/empty.txt:1: the file is empty; the credits need at least one line"

@@ -139,4 +139,39 @@ TEST(credits_text, a_long_file_name_is_shortened_in_its_middle) {
     }
 }
 
+// A text ends before its last line with characters has risen through the
+// picture unless enough empty lines follow it: the last line takes the
+// font's height in frames to come in, then each empty line but the last
+// raises it as many rows, and it must rise the picture's 200.
+TEST(credits_text, a_short_ending_is_warned_of_with_the_empty_lines_it_lacks) {
+    const auto empties = [](std::size_t n) { return lines_of(n, 0, "\r\n"); };
+    const struct {
+        const char* what;
+        std::string stored;
+        unsigned font_height;
+        std::size_t line, missing;
+    } cases[] = {
+        {"one line, height 16: 1 + 200 / 16 rounded up", "THE END\r\n", 16, 1, 14},
+        {"13 empty lines after it", "A\r\n\r\nTHE END\r\n" + empties(13), 16, 3, 1},
+        {"14 empty lines after it", "THE END\r\n" + empties(14), 16, 0, 0},
+        {"height 20 divides 200", "THE END\r\n" + empties(3), 20, 1, 8},
+        {"height 1", "THE END\r\n", 1, 1, 201},
+        {"height 255", "THE END\r\n" + empties(1), 255, 1, 1},
+        {"only empty lines", empties(3), 16, 0, 0},
+        {"a font of height 0 shows nothing", "THE END\r\n", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const frontend::short_ending ending = frontend::find_short_ending(c.stored + '\0', c.font_height);
+        EXPECT_EQ(ending.line, c.line);
+        EXPECT_EQ(ending.missing_lines, c.missing);
+    }
+    EXPECT_EQ(frontend::short_ending_warning("my.txt", {3, 14}),
+              "my.txt:3: warning: the credits end before this last line has risen through the picture; add 14 "
+              "empty lines at the end");
+    EXPECT_EQ(frontend::short_ending_warning("my.txt", {3, 1}),
+              "my.txt:3: warning: the credits end before this last line has risen through the picture; add 1 "
+              "empty line at the end");
+}
+
 }  // namespace

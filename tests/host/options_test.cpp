@@ -227,7 +227,7 @@ TEST(usage, names_every_option_and_the_exit_statuses) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
     }
     // The text's limits: the program's, and the room CREDITS.COM has.
-    for (const char* limit : {"below 65,536 bytes", "room for 45,123 bytes"})
+    for (const char* limit : {"below 65,536 bytes", "room for 45,123 bytes", "how many to add at the end"})
         EXPECT_NE(text.find(limit), std::string::npos) << limit;
     EXPECT_EQ(text.compare(0, 15, "Usage: credits "), 0);
 }
