@@ -151,7 +151,7 @@ function(add_dos_program name)
         COMMAND ${CMAKE_COMMAND} -DNM=${DOS_NM} -DELF=${elf} -DMACRO=${macro_prefix}_HEAP_START
                 -DHEADER=${header} -P ${dos_dir}/heap_header.cmake
         COMMAND ${CMAKE_COMMAND} -E touch ${work}/heap_header.stamp
-        DEPENDS ${elf} ${dos_dir}/heap_header.cmake
+        DEPENDS ${elf} ${dos_dir}/heap_header.cmake ${dos_dir}/heap_start.cmake
         VERBATIM)
     add_custom_target(${name}_com ALL DEPENDS ${com} ${work}/heap_header.stamp)
 
@@ -189,7 +189,7 @@ function(add_dos_program name)
                     -DSTAND_IN_BYTES=${stand_in_bytes} -DMACRO=${macro_prefix}_TEXT_ROOM -DHEADER=${room_header}
                     -DROOM_FILE=${room_file} -P ${dos_dir}/text_room.cmake
             COMMAND ${CMAKE_COMMAND} -E touch ${work}/text_room.stamp
-            DEPENDS ${stand_in_elf} ${dos_dir}/text_room.cmake
+            DEPENDS ${stand_in_elf} ${dos_dir}/text_room.cmake ${dos_dir}/heap_start.cmake
             VERBATIM)
         add_custom_target(${name}_text_room DEPENDS ${work}/text_room.stamp)
         # The objects both links share are made once, for the room first.

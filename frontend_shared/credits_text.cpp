@@ -117,8 +117,8 @@ short_ending find_short_ending(std::string_view stored, unsigned font_height) {
         if (end > start) last_with_characters = lines;
     }
     if (last_with_characters == 0 || font_height == 0) return {};
-    // The picture the credits end on is the one after the frame before the
-    // fetch of the text's last line. Since the last row of the line with
+    // The picture the credits end on is that of the frame before the one
+    // that fetches the text's last line. Since the last row of the line with
     // characters came in at the bottom, the rows of every empty line after
     // it but the last have come in below it: for that row to have risen
     // out at the top, they must be at least as many as the picture's rows.

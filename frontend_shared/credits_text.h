@@ -83,8 +83,8 @@ std::string text_fault_message(const std::string& file, const text_fault& fault,
 // A stored text whose last line with characters would not rise through the
 // picture before the credits end, in a font `font_height` rows high: that
 // line, and the empty lines to add after it. Each line takes font_height
-// frames, one pixel row a frame, and the picture the credits end on is the
-// one before the frame that fetches the last line.
+// frames, one pixel row a frame, and the picture the credits end on is that
+// of the frame before the one that fetches the text's last line.
 struct short_ending {
     std::size_t line = 0;           // counted from 1; 0 when the text ends well
     std::size_t missing_lines = 0;  // empty lines to add at the end

@@ -8,14 +8,8 @@
 # Run with -DNM= -DREADELF= -DELF= -DSTAND_IN_BYTES= -DMACRO= -DHEADER=
 # -DROOM_FILE= -P. Both files are rewritten only when the room changes, so
 # that what uses them is not rebuilt for nothing.
-execute_process(COMMAND ${NM} ${ELF} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "text_room: ${NM} could not read ${ELF}")
-endif()
-if(NOT symbols MATCHES "([0-9a-fA-F]+) [a-zA-Z] __heap_start\n")
-    message(FATAL_ERROR "text_room: ${ELF} defines no __heap_start")
-endif()
-math(EXPR heap_start "0x${CMAKE_MATCH_1}")
+include(${CMAKE_CURRENT_LIST_DIR}/heap_start.cmake)
+read_heap_start(${NM} ${ELF} heap_start)
 
 # The sections the program loads: flag A (alloc), alignment in the last column.
 execute_process(COMMAND ${READELF} -S -W ${ELF} OUTPUT_VARIABLE sections RESULT_VARIABLE status)
