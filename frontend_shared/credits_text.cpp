@@ -29,13 +29,6 @@ credits_text failed(text_fault::kind what, std::size_t line, std::size_t column,
     return text;
 }
 
-// 65536 as "65,536".
-std::string grouped(std::size_t number) {
-    std::string digits = std::to_string(number);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return digits;
-}
-
 // A byte that no line may hold, as "09h, a tab".
 std::string unprintable(std::size_t byte) {
     char hex[8];
@@ -48,7 +41,7 @@ std::string unprintable(std::size_t byte) {
 
 }  // namespace
 
-credits_text read_credits_text(std::string_view file, const glyph_widths* widths) {
+credits_text read_credits_text(std::string_view file, const glyph_widths* widths, std::size_t room) {
     using kind = text_fault::kind;
     if (file.empty()) return failed(kind::empty, 1, 0, 0);
     std::string stored;
@@ -69,7 +62,13 @@ credits_text read_credits_text(std::string_view file, const glyph_widths* widths
         if (pixels > text_line_pixels) return failed(kind::too_wide, line, 0, pixels);
         stored.append(file.substr(start, characters));
         stored += "\r\n";
-        if (stored.size() + 1 >= text_stored_limit) return failed(kind::too_long, line, 0, stored.size() + 1);
+        const std::size_t with_nul = stored.size() + 1;
+        if (with_nul >= text_stored_limit) return failed(kind::too_long, line, 0, with_nul);
+        if (with_nul > room) {
+            credits_text text = failed(kind::no_room, line, 0, with_nul);
+            text.fault.room = room;
+            return text;
+        }
         if (pos < file.size() && file[pos] == CR) ++pos;
         if (pos < file.size()) ++pos;  // the LF
     }
@@ -94,7 +93,7 @@ std::string text_fault_message(const std::string& file, const text_fault& fault,
                std::to_string(text_line_characters) + " fit";
         break;
     case kind::too_wide:
-        what = "the line is " + std::to_string(fault.value) + " pixels wide in " + printable(font) + "; at most " +
+        what = "the line is " + std::to_string(fault.value) + " pixels wide in " + shown_path(font) + "; at most " +
                std::to_string(text_line_pixels) + " fit on the screen";
         break;
     case kind::too_long:
@@ -102,20 +101,50 @@ std::string text_fault_message(const std::string& file, const text_fault& fault,
                " bytes here, stored with CR LF after each line and a NUL at the end; it must stay below " +
                grouped(text_stored_limit);
         break;
+    case kind::no_room:
+        what = "the text reaches " + grouped(fault.value) +
+               " bytes here, stored with CR LF after each line and a NUL at the end; CREDITS.COM has room for " +
+               grouped(fault.room);
+        break;
     }
-    return printable(file) + ":" + std::to_string(fault.line) + ": " + what;
+    return shown_path(file) + ":" + std::to_string(fault.line) + ": " + what;
+}
+
+short_ending find_short_ending(std::string_view stored, unsigned font_height) {
+    std::size_t lines = 0, last_with_characters = 0;
+    for (std::size_t start = 0, end; (end = stored.find("\r\n", start)) != std::string_view::npos; start = end + 2) {
+        ++lines;
+        if (end > start) last_with_characters = lines;
+    }
+    if (last_with_characters == 0 || font_height == 0) return {};
+    // The picture the credits end on is that of the frame before the one
+    // that fetches the text's last line. Since the last row of the line with
+    // characters came in at the bottom, the rows of every empty line after
+    // it but the last have come in below it: for that row to have risen
+    // out at the top, they must be at least as many as the picture's rows.
+    const std::size_t empty_after = lines - last_with_characters;
+    const std::size_t needed = 1 + (text_picture_rows + font_height - 1) / font_height;
+    if (empty_after >= needed) return {};
+    return {last_with_characters, needed - empty_after};
+}
+
+std::string short_ending_warning(const std::string& file, const short_ending& ending) {
+    return shown_path(file) + ":" + std::to_string(ending.line) +
+           ": warning: the credits end before this last line has risen through the picture; add " +
+           std::to_string(ending.missing_lines) + (ending.missing_lines == 1 ? " empty line" : " empty lines") +
+           " at the end";
 }
 
 bool read_credits_text_file(const std::string& path, const std::string& name, std::string& bytes, std::string& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = name + ": cannot be opened: " + std::strerror(errno);
+        error = shown_path(name) + ": cannot be opened: " + std::strerror(errno);
         return false;
     }
     struct stat status;
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        error = name + ": cannot be opened: it is not a regular file";
+        error = shown_path(name) + ": cannot be opened: it is not a regular file";
         return false;
     }
     bytes.clear();
@@ -126,11 +155,11 @@ bool read_credits_text_file(const std::string& path, const std::string& name, st
     const int read_errno = errno;
     ::close(fd);
     if (count < 0) {
-        error = name + ": cannot be read: " + std::strerror(read_errno);
+        error = shown_path(name) + ": cannot be read: " + std::strerror(read_errno);
         return false;
     }
     if (bytes.size() > longest_text_file) {
-        error = name + ": cannot be a credits text: it has more than " + std::to_string(longest_text_file) +
+        error = shown_path(name) + ": cannot be a credits text: it has more than " + std::to_string(longest_text_file) +
                 " bytes, and a text stays below " + std::to_string(text_stored_limit);
         return false;
     }

@@ -12,7 +12,13 @@
 // The program takes one line at a time into a buffer of 24 characters and a
 // NUL, centres it on its width in pixels on the 320-pixel screen, and keeps
 // its place in the text as a 16-bit offset: hence the limits, which the
-// reader checks.
+// reader checks. The DOS program holds the text in its one 64 KiB segment
+// beside its code, data and stack, which leave it less room; its build
+// gives the reader that room.
+//
+// The credits end when the program fetches the text's last line, so the
+// lines at the end of a text that has too few empty lines after them never
+// rise through the picture; a text is not refused for that, but warned of.
 #ifndef FRONTEND_SHARED_CREDITS_TEXT_H
 #define FRONTEND_SHARED_CREDITS_TEXT_H
 
@@ -27,6 +33,7 @@ namespace frontend {
 constexpr std::size_t text_line_characters = 24;  // the most a line holds
 constexpr unsigned text_line_pixels = 320;        // the widest a line may be in the font
 constexpr std::size_t text_stored_limit = 65536;  // a stored text, CR LF and NUL included, stays below
+constexpr unsigned text_picture_rows = 200;       // the rows a line rises through, one row a frame
 
 // The widths of a font's glyphs for the codes 20h to 7Eh, in pixels.
 using glyph_widths = std::array<uint8_t, 0x7F - 0x20>;
@@ -38,15 +45,17 @@ struct text_fault {
         character,            // a byte outside 20h to 7Eh that ends no line
         too_many_characters,  // a line longer than text_line_characters
         too_wide,             // a line wider than text_line_pixels in the font
-        too_long              // the stored text reaches text_stored_limit at this line
+        too_long,             // the stored text reaches text_stored_limit at this line
+        no_room               // the stored text outgrows the room it was given at this line
     };
     kind what = kind::none;
     std::size_t line = 0;    // counted from 1
     std::size_t column = 0;  // kind::character: the byte's place in its line, from 1
     // kind::character the byte; too_many_characters the line's characters;
-    // too_wide its pixels; too_long the stored bytes up to and including
-    // this line's CR LF, with the NUL.
+    // too_wide its pixels; too_long and no_room the stored bytes up to and
+    // including this line's CR LF, with the NUL.
     std::size_t value = 0;
+    std::size_t room = 0;  // kind::no_room: the bytes there is room for, the NUL included
 };
 
 struct credits_text {
@@ -61,12 +70,29 @@ struct credits_text {
 bool read_credits_text_file(const std::string& path, const std::string& name, std::string& bytes, std::string& error);
 
 // The text in a file's bytes. With `widths`, every line is also measured in
-// that font; without, the width is not checked.
-credits_text read_credits_text(std::string_view file, const glyph_widths* widths);
+// that font; without, the width is not checked. `room`, the most bytes the
+// stored text may take with its NUL, is below text_stored_limit for a
+// program that has less room than the 16-bit offset reaches.
+credits_text read_credits_text(std::string_view file, const glyph_widths* widths,
+                               std::size_t room = text_stored_limit - 1);
 
 // The fault as one line, "FILE:LINE: what is wrong"; `font` names the font a
 // line too wide was measured in.
 std::string text_fault_message(const std::string& file, const text_fault& fault, const std::string& font);
+
+// A stored text whose last line with characters would not rise through the
+// picture before the credits end, in a font `font_height` rows high: that
+// line, and the empty lines to add after it. Each line takes font_height
+// frames, one pixel row a frame, and the picture the credits end on is that
+// of the frame before the one that fetches the text's last line.
+struct short_ending {
+    std::size_t line = 0;           // counted from 1; 0 when the text ends well
+    std::size_t missing_lines = 0;  // empty lines to add at the end
+};
+short_ending find_short_ending(std::string_view stored, unsigned font_height);
+
+// The warning, one line: "FILE:LINE: warning: ...".
+std::string short_ending_warning(const std::string& file, const short_ending& ending);
 
 }  // namespace frontend
 

@@ -189,8 +189,9 @@ bool parse_key_script(std::string_view script, std::vector<key_event>& events, s
             return false;
         }
         uint64_t time_ns = 0;
-        if (!parse_seconds(time, time_ns)) {
-            error = quoted + ": '" + printable(time) + "' is not a time in seconds";
+        const seconds_fault fault = parse_seconds(time, time_ns);
+        if (fault != seconds_fault::none) {
+            error = quoted + ": '" + printable(time) + "' " + seconds_fault_text(fault);
             return false;
         }
         if (action != '-') parsed.push_back({time_ns, make});

@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+#include "frontend_shared/printable.h"
+
 namespace frontend {
 
 namespace {
@@ -228,7 +230,7 @@ bool output_file::open_temporary(const std::string& target, int mode, std::strin
         if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0) {
-        error = std::string(std::strerror(errno)) + " (a temporary file in " + directory + ")";
+        error = std::string(std::strerror(errno)) + " (a temporary file in " + shown_path(directory) + ")";
         temporary_.clear();
         release();
         return false;

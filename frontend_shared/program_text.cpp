@@ -28,9 +28,10 @@ extern const char lpszText[sizeof szProgram_Text] __attribute__((alias("szProgra
 namespace frontend {
 namespace {
 
-// The glyph widths of crystal.fnt in `dos_directory`, opened and read as the
-// program does, when the font format's codec decodes the whole font.
-bool read_font_widths(const std::string& dos_directory, glyph_widths& widths) {
+// The glyph widths and the height of crystal.fnt in `dos_directory`, opened
+// and read as the program does, when the font format's codec decodes the
+// whole font.
+bool read_font_metrics(const std::string& dos_directory, glyph_widths& widths, unsigned& height) {
     pc::dos_files files(dos_directory);
     const hw::dos_result opened = files.open(font_file_name, 0);
     if (opened.carry) return false;
@@ -48,6 +49,7 @@ bool read_font_widths(const std::string& dos_directory, glyph_widths& widths) {
     }
     if (!glyphs.complete()) return false;
     std::memcpy(widths.data(), header + 1, widths.size());
+    height = header[0];
     return true;
 }
 
@@ -61,16 +63,19 @@ void use_program_text(std::string_view stored) {
     std::memcpy(szProgram_Text, stored.data(), stored.size());
 }
 
-bool use_text_file(const text_file& file, std::string& error) {
+bool use_text_file(const text_file& file, std::string& error, std::string& warning) {
     std::string bytes;
     if (!read_credits_text_file(file.path, file.name, bytes, error)) return false;
     glyph_widths widths;
-    const bool measured = read_font_widths(file.dos_directory, widths);
+    unsigned height = 0;
+    const bool measured = read_font_metrics(file.dos_directory, widths, height);
     const credits_text text = read_credits_text(bytes, measured ? &widths : nullptr);
     if (text.fault.what != text_fault::kind::none) {
         error = text_fault_message(file.name, text.fault, file.font_name);
         return false;
     }
+    const short_ending ending = find_short_ending(text.stored, height);
+    warning = ending.line != 0 ? short_ending_warning(file.name, ending) : std::string();
     use_program_text(text.stored);
     return true;
 }

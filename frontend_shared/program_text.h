@@ -32,8 +32,10 @@ struct text_file {
 // cannot be read ("NAME: ...") or breaks the text's rules ("NAME:LINE:
 // ..."); the text in place is then unchanged. A font that cannot be read or
 // is damaged is the program's to report when it loads it: the lines' width
-// is then not checked.
-bool use_text_file(const text_file& file, std::string& error);
+// is then not checked. A text whose last line would not rise through the
+// picture in that font is put in place with one line in `warning` ("NAME:
+// LINE: warning: ..."); otherwise `warning` is empty.
+bool use_text_file(const text_file& file, std::string& error, std::string& warning);
 
 }  // namespace frontend
 

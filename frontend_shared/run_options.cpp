@@ -20,7 +20,8 @@ std::string read_key_script(const std::string& name, std::string_view value, std
 
 std::string read_power_off(const std::string& name, std::string_view value, uint64_t& power_off_ns) {
     const std::string bad = name + ": '" + printable(value) + "' ";
-    if (!parse_seconds(value, power_off_ns)) return bad + "is not a time in seconds";
+    const seconds_fault fault = parse_seconds(value, power_off_ns);
+    if (fault != seconds_fault::none) return bad + seconds_fault_text(fault);
     if (power_off_ns == 0) return bad + "is not above 0";
     return std::string();
 }

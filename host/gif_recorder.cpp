@@ -8,6 +8,7 @@
 
 #include "frontend_shared/colours.h"
 #include "frontend_shared/pixel_rows.h"
+#include "frontend_shared/printable.h"
 
 namespace host {
 
@@ -34,7 +35,7 @@ bool gif_recorder::open(const std::string& path, std::string& error) {
     path_ = path;
     std::string reason;
     if (!file_.open(path, reason)) {
-        error = "cannot write " + path + ": " + reason;
+        error = "cannot write " + frontend::shown_path(path) + ": " + reason;
         return false;
     }
     // The frames go out in a few large writes rather than many small ones.
@@ -45,7 +46,7 @@ bool gif_recorder::open(const std::string& path, std::string& error) {
     int code = 0;
     gif_ = EGifOpen(this, &gif_recorder::write_bytes, &code);
     if (!gif_) {
-        error = "cannot write " + path + ": " + GifErrorString(code);
+        error = "cannot write " + frontend::shown_path(path) + ": " + GifErrorString(code);
         file_.abandon();
         return false;
     }
@@ -58,7 +59,7 @@ bool gif_recorder::open(const std::string& path, std::string& error) {
 void gif_recorder::fail(const std::string& what) {
     if (!fault_.empty()) return;
     const std::string reason = file_.fault();
-    fault_ = "cannot write " + path_ + ": " + (reason.empty() ? what : reason);
+    fault_ = "cannot write " + frontend::shown_path(path_) + ": " + (reason.empty() ? what : reason);
 }
 
 gif_recorder::rect gif_recorder::changed_area(const pc::picture& p) const {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "frontend_shared/command_line.h"
+#include "frontend_shared/credits_text.h"
 #include "frontend_shared/printable.h"
 #include "frontend_shared/run_options.h"
 #include "frontend_shared/seconds.h"
@@ -47,16 +48,18 @@ bool ends_with(const std::string& text, const char* suffix) {
     return end == tail;
 }
 
-// A whole decimal number in [low, high].
+// A whole decimal number in [low, high], read whole however many digits
+// it has.
 bool parse_int(const std::string& text, int low, int high, int& value) {
-    if (text.empty() || text.size() > 6) return false;
-    int result = 0;
+    if (text.empty()) return false;
+    long long result = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
         result = result * 10 + (c - '0');
+        if (result > high) return false;
     }
-    if (result < low || result > high) return false;
-    value = result;
+    if (result < low) return false;
+    value = static_cast<int>(result);
     return true;
 }
 
@@ -76,8 +79,10 @@ std::string apply(options& o, const std::string& name, const std::string& value)
         if (colon == std::string::npos) return bad + "is not SECONDS:FILE.png";
         shot_request shot;
         shot.path = value.substr(colon + 1);
-        if (!frontend::parse_seconds(value.substr(0, colon), shot.time_ns))
-            return bad + "does not start with a time in seconds";
+        const std::string time = value.substr(0, colon);
+        const frontend::seconds_fault fault = frontend::parse_seconds(time, shot.time_ns);
+        if (fault != frontend::seconds_fault::none)
+            return name + ": " + quoted(value) + ": " + quoted(time) + " " + frontend::seconds_fault_text(fault);
         if (!ends_with(shot.path, ".png")) return bad + "does not end with a FILE.png";
         o.shots.push_back(shot);
     } else if (name == "--keys") {
@@ -254,7 +259,7 @@ parse_result parse_options(int argc, const char* const* argv, uint32_t heap_star
     return result;
 }
 
-std::string usage_text() {
+std::string usage_text(std::size_t dos_text_room) {
     return "Usage: credits [OPTION]...\n"
            "Runs the credits on an emulated PC with a VGA, in a window or headless.\n"
            "The options describe the machine; the credits program itself takes none.\n"
@@ -263,7 +268,9 @@ std::string usage_text() {
            cli::options_help(option_table()) +
            "\n"
            "Options with a value take it as the next word or after '=' (--seconds=5).\n"
-           "Times are decimal seconds of virtual time (2.5, 0.05).\n"
+           "Times are decimal seconds of virtual time (2.5, 0.05), below " +
+           frontend::grouped(frontend::seconds_limit) +
+           ".\n"
            "\n"
            "The font: the credits program reads crystal.fnt from its current directory.\n"
            "Without --dir that is the current directory when it holds crystal.fnt (the\n"
@@ -274,9 +281,17 @@ std::string usage_text() {
            "The text: --text FILE scrolls the lines of FILE in place of the text the\n"
            "credits were built with: one line of the credits per line, with LF or CR LF\n"
            "line ends; printable ASCII only; at most 24 characters and 320 pixels a line\n"
-           "in that crystal.fnt; below 65,536 bytes as the program stores it (CR LF after\n"
+           "in that crystal.fnt; below " +
+           frontend::grouped(frontend::text_stored_limit) +
+           " bytes as the program stores it (CR LF after\n"
            "each line, a NUL at the end). A line that breaks a rule is named with its\n"
-           "number, and nothing runs (status 2).\n"
+           "number, and nothing runs (status 2). CREDITS.COM, built with a text of your\n"
+           "own (cmake -DCREDITS_TEXT=FILE), has room for " +
+           frontend::grouped(dos_text_room) +
+           " bytes of it, so stored.\n"
+           "The credits end when they fetch the text's last line: when too few empty\n"
+           "lines follow the last line with characters for it to rise through the\n"
+           "picture, a warning says how many to add at the end; the credits still run.\n"
            "\n"
            "The video: --record FILE.mp4 or FILE.webm makes a frame every second vertical\n"
            "sync (31469/898 frames a second, the pace of the credits), each pixel 5x6\n"

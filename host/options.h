@@ -5,6 +5,7 @@
 #ifndef HOST_OPTIONS_H
 #define HOST_OPTIONS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,8 +79,9 @@ struct parse_result {
 };
 parse_result parse_options(int argc, const char* const* argv, uint32_t heap_start);
 
-// The text of --help.
-std::string usage_text();
+// The text of --help. `dos_text_room` is the most bytes, the NUL included,
+// that CREDITS.COM has room for in its built-in text, as its build found.
+std::string usage_text(std::size_t dos_text_room);
 
 // The file the credits program reads from its current directory.
 using frontend::font_file_name;

@@ -8,6 +8,7 @@
 
 #include "frontend_shared/colours.h"
 #include "frontend_shared/output_file.h"
+#include "frontend_shared/printable.h"
 
 namespace host {
 
@@ -41,7 +42,7 @@ bool write_to(frontend::output_file& file, const std::string& path, const pc::pi
     bool written = write_png_stream(file.stream(), p, fault);
     if (written) written = only_new ? file.commit_new(fault) : file.commit(fault);
     if (written) return true;
-    error = "cannot write " + path + ": " + (file.fault().empty() ? fault : file.fault());
+    error = "cannot write " + frontend::shown_path(path) + ": " + (file.fault().empty() ? fault : file.fault());
     file.abandon();
     return false;
 }
@@ -52,7 +53,7 @@ bool write_png(const std::string& path, const pc::picture& p, std::string& error
     frontend::output_file file;
     std::string reason;
     if (!file.open(path, reason)) {
-        error = "cannot write " + path + ": " + reason;
+        error = "cannot write " + frontend::shown_path(path) + ": " + reason;
         return false;
     }
     return write_to(file, path, p, error, false);

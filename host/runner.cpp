@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "frontend_shared/command_line.h"
 #include "frontend_shared/output_file.h"
@@ -29,7 +30,7 @@ void report(const std::string& message) { frontend::print_message("credits", mes
 // One line on a terminal's stderr that shows how far the recording is.
 class progress_line {
 public:
-    progress_line(const std::string& path, bool enabled) : path_(frontend::printable(path)), enabled_(enabled) {}
+    progress_line(const std::string& path, bool enabled) : path_(frontend::shown_path(path)), enabled_(enabled) {}
 
     void update(uint64_t time_ns, uint64_t frames) {
         if (!enabled_ || time_ns < next_ns_) return;
@@ -65,15 +66,16 @@ bool is_directory(const std::string& path) {
 // program reads or the --text file, with a message that says so.
 std::string output_over_input(const options& o) {
     const std::string font = o.machine.directory + "/" + font_file_name;
-    std::vector<std::string> outputs;
-    if (!o.record_path.empty()) outputs.push_back("--record " + o.record_path);
-    for (const shot_request& shot : o.shots) outputs.push_back("--shot " + shot.path);
-    for (const std::string& output : outputs) {
-        const std::string path = output.substr(output.find(' ') + 1);
+    std::vector<std::pair<std::string, std::string>> outputs;  // the option and its path
+    if (!o.record_path.empty()) outputs.push_back({"--record", o.record_path});
+    for (const shot_request& shot : o.shots) outputs.push_back({"--shot", shot.path});
+    for (const auto& [option, path] : outputs) {
+        const std::string named = option + " " + frontend::shown_path(path);
         if (frontend::same_file(path, font))
-            return output + ": is the font the program reads (" + font + "); choose another file";
+            return named + ": is the font the program reads (" + frontend::shown_path(font) + "); choose another file";
         if (!o.text_path.empty() && frontend::same_file(path, o.text_path))
-            return output + ": is the text the credits show (--text " + o.text_path + "); choose another file";
+            return named + ": is the text the credits show (--text " + frontend::shown_path(o.text_path) +
+                   "); choose another file";
     }
     return std::string();
 }
@@ -132,7 +134,7 @@ struct run_outputs {
 
 int run(const options& o) {
     if (!is_directory(o.machine.directory)) {
-        report("--dir " + frontend::printable(o.machine.directory) + ": not a directory");
+        report("--dir " + frontend::shown_path(o.machine.directory) + ": not a directory");
         return frontend::status_machine_error;
     }
     const std::string over_input = output_over_input(o);
@@ -145,11 +147,15 @@ int run(const options& o) {
     std::string error;
     if (o.text_path.empty()) {
         frontend::use_program_text(frontend::built_in_text());
-    } else if (!frontend::use_text_file(
-                   {o.text_path, o.text_path, o.machine.directory, o.machine.directory + "/" + font_file_name},
-                   error)) {
-        report(error);
-        return frontend::status_machine_error;
+    } else {
+        std::string warning;
+        if (!frontend::use_text_file(
+                {o.text_path, o.text_path, o.machine.directory, o.machine.directory + "/" + font_file_name}, error,
+                warning)) {
+            report(error);
+            return frontend::status_machine_error;
+        }
+        if (!warning.empty()) report(warning);
     }
 
     std::unique_ptr<recorder> recorder;
@@ -197,7 +203,8 @@ int run(const options& o) {
     const int signal = stop_signal();
     if (signal) {
         report("stopped by " + stop_signal_name(signal) + " at " + frontend::format_seconds(end_ns) + " s" +
-               (recorder && recorded ? "; " + o.record_path + " holds the recording up to then" : ""));
+               (recorder && recorded ? "; " + frontend::shown_path(o.record_path) + " holds the recording up to then"
+                                     : ""));
         status = 128 + signal;
     }
     if (!recorded) {
@@ -211,7 +218,7 @@ int run(const options& o) {
     return status;
 }
 
-int run_command_line(int argc, const char* const* argv, uint32_t heap_start) {
+int run_command_line(int argc, const char* const* argv, uint32_t heap_start, std::size_t dos_text_room) {
     frontend::report_write_signals_as_faults();
     parse_result parsed = parse_options(argc, argv, heap_start);
     if (!parsed.error.empty()) {
@@ -220,7 +227,7 @@ int run_command_line(int argc, const char* const* argv, uint32_t heap_start) {
         return frontend::status_machine_error;
     }
     if (parsed.opts.help) {
-        std::fputs(usage_text().c_str(), stdout);
+        std::fputs(usage_text(dos_text_room).c_str(), stdout);
         return 0;
     }
     if (parsed.opts.version) {
@@ -238,7 +245,8 @@ int run_command_line(int argc, const char* const* argv, uint32_t heap_start) {
     std::string font = o.machine.directory + "/" + font_file_name;
     if (status == 1 && !o.directory_given && access(font.c_str(), R_OK) != 0) {
         std::string places;
-        for (const std::string& directory : search) places += (places.empty() ? "" : ", ") + directory;
+        for (const std::string& directory : search)
+            places += (places.empty() ? "" : ", ") + frontend::shown_path(directory);
         report(std::string("no ") + font_file_name + " in " + places + "; --dir DIR names the directory that holds it");
     }
     return status;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frontend_shared/printable.h"
 #include "frontend_shared/seconds.h"
 #include "host/png_shot.h"
 
@@ -36,8 +37,9 @@ void shot_taker::finish(uint64_t end_ns) {
         if (shot.time_ns <= end_ns && last_) {
             save(shot, *last_);
         } else {
-            not_taken_.push_back("--shot " + frontend::format_seconds(shot.time_ns) + ":" + shot.path +
-                                 ": not taken, the machine stopped at " + frontend::format_seconds(end_ns) + " s" +
+            not_taken_.push_back("--shot " + frontend::format_seconds(shot.time_ns) + ":" +
+                                 frontend::shown_path(shot.path) + ": not taken, the machine stopped at " +
+                                 frontend::format_seconds(end_ns) + " s" +
                                  (last_ ? "" : " before showing any picture"));
         }
         pending_.pop_back();

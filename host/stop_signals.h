@@ -10,7 +10,8 @@
 
 namespace host {
 
-// Installs the handler of the three signals.
+// Installs the handler of the three signals, but of one that is ignored, as
+// nohup leaves SIGHUP: that one stays ignored.
 void catch_stop_signals();
 
 // The first of them that arrived, or 0.

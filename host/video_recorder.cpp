@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "frontend_shared/colours.h"
+#include "frontend_shared/printable.h"
 #include "host/video_libraries.h"
 #include "hw/pc/vga.h"
 
@@ -125,7 +126,7 @@ void video_recorder::fail(const std::string& what, int code) {
     if (!fault_.empty()) return;
     std::string why = file_.fault();
     if (why.empty()) why = av_text(*av_, code);
-    fault_ = "cannot write " + path_ + ": " + what + ": " + why;
+    fault_ = "cannot write " + frontend::shown_path(path_) + ": " + what + ": " + why;
 }
 
 int video_recorder::write_bytes(void* self, uint8_t* bytes, int count) {
@@ -177,7 +178,7 @@ bool video_recorder::open(const std::string& path, std::string& error) {
     std::string why;
     av_ = load_video_libraries(why);
     if (!av_) {
-        error = "cannot write " + path + ": " + why;
+        error = "cannot write " + frontend::shown_path(path) + ": " + why;
         return false;
     }
     // Faults come back as this recorder's messages; libav's own log would
@@ -186,18 +187,19 @@ bool video_recorder::open(const std::string& path, std::string& error) {
     const video_format& format = format_of(format_);
     const AVCodec* codec = av_->avcodec_find_encoder_by_name(format.encoder);
     if (!codec) {
-        error = "cannot write " + path + ": this libavcodec has no " + format.encoder + " encoder";
+        error =
+            "cannot write " + frontend::shown_path(path) + ": this libavcodec has no " + format.encoder + " encoder";
         return false;
     }
     if (!file_.open(path, why)) {
-        error = "cannot write " + path + ": " + why;
+        error = "cannot write " + frontend::shown_path(path) + ": " + why;
         return false;
     }
     // A pipe or a device takes the file in one pass, without seeking: a
     // WebM without its index, but no MP4 with its index in front.
     if (format_ == record_format::mp4 && !file_.replaces()) {
         file_.abandon();
-        error = "cannot write " + path +
+        error = "cannot write " + frontend::shown_path(path) +
                 ": an MP4 is finished by moving its frames, which needs a file, not a pipe or a device (a WebM can go "
                 "there)";
         return false;
@@ -354,7 +356,7 @@ bool video_recorder::finish(uint64_t end_ns, std::string& error) {
     }
     if (fault_.empty()) av_->avio_flush(io_);
     std::string why;
-    if (fault_.empty() && !file_.commit(why)) fault_ = "cannot write " + path_ + ": " + why;
+    if (fault_.empty() && !file_.commit(why)) fault_ = "cannot write " + frontend::shown_path(path_) + ": " + why;
     release();
     if (fault_.empty()) return true;
     error = fault_;

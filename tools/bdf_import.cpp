@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "frontend_shared/printable.h"
 #include "tools/input_file.h"
 
 namespace fonttools {
@@ -124,7 +125,7 @@ public:
         int ascent = ascent_ >= 0 ? ascent_ : box_ascent_;
         int descent = descent_ >= 0 ? descent_ : box_descent_;
         if (ascent < 0 || descent < 0 || ascent + descent < 1 || ascent + descent > 255) {
-            error = path_ +
+            error = frontend::shown_path(path_) +
                     ": the font's ascent plus descent must be 1 to 255 pixels (FONT_ASCENT, "
                     "FONT_DESCENT or FONTBOUNDINGBOX)";
             return false;
@@ -141,8 +142,8 @@ public:
             const bdf_glyph& glyph = found->second;
             int advance = glyph.advance >= 0 ? glyph.advance : glyph.box_x + glyph.box_width;
             if (advance < 0 || advance > 255) {
-                error = path_ + ": character '" + char(first_code + i) + "' advances " + std::to_string(advance) +
-                        " pixels; the format holds 0 to 255";
+                error = frontend::shown_path(path_) + ": character '" + char(first_code + i) + "' advances " +
+                        std::to_string(advance) + " pixels; the format holds 0 to 255";
                 return false;
             }
             font.widths[i] = advance;
@@ -160,10 +161,11 @@ public:
                         font.glyphs[i][std::size_t(y) * advance + x] = colour;
                 }
             if (dropped)
-                warnings.push_back(path_ + ": character '" + char(first_code + i) + "': " + std::to_string(dropped) +
-                                   " pixels outside its cell were dropped");
+                warnings.push_back(frontend::shown_path(path_) + ": character '" + char(first_code + i) +
+                                   "': " + std::to_string(dropped) + " pixels outside its cell were dropped");
         }
-        if (!missing.empty()) warnings.push_back(path_ + ": no glyph for \"" + missing + "\": width 0");
+        if (!missing.empty())
+            warnings.push_back(frontend::shown_path(path_) + ": no glyph for \"" + missing + "\": width 0");
         return true;
     }
 
@@ -190,7 +192,7 @@ private:
     }
 
     bool fail(const std::string& fault, std::string& error) {
-        error = path_ + ":" + std::to_string(line_number_) + ": " + fault;
+        error = frontend::shown_path(path_) + ":" + std::to_string(line_number_) + ": " + fault;
         return false;
     }
 
@@ -218,11 +220,12 @@ bool import_bdf(const std::string& path, uint8_t colour, font_image& font, std::
     const bool read_error = std::ferror(file);
     std::fclose(file);
     if (read_error) {
-        error = path + ": cannot be read";
+        error = frontend::shown_path(path) + ": cannot be read";
         return false;
     }
     if (text.size() > largest_file) {
-        error = path + ": is larger than " + std::to_string(largest_file >> 20) + " MB, too large for a BDF font";
+        error = frontend::shown_path(path) + ": is larger than " + std::to_string(largest_file >> 20) +
+                " MB, too large for a BDF font";
         return false;
     }
     return import_bdf_text(path, text, colour, font, warnings, error);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "frontend_shared/output_file.h"
+#include "frontend_shared/printable.h"
 #include "tools/input_file.h"
 
 namespace fonttools {
@@ -92,7 +93,7 @@ std::vector<uint8_t> encode_font(const font_image& image) {
 std::string font_fault_message(const std::string& path, font_fault fault) {
     char text[64];
     describe_font_fault(fault, text, sizeof text);
-    return "Font file " + path + " " + text;
+    return "Font file " + frontend::shown_path(path) + " " + text;
 }
 
 bool load_font_file(const std::string& path, font_image& image, std::string& error) {
@@ -118,7 +119,7 @@ bool load_font_file(const std::string& path, font_image& image, std::string& err
 bool save_font_file(const std::string& path, const font_image& image, std::string& error) {
     const std::vector<uint8_t> bytes = encode_font(image);
     if (image.height == 0) {
-        error = "Font file " + path +
+        error = "Font file " + frontend::shown_path(path) +
                 " is not written: its glyphs would be 0 pixels high, and the credits "
                 "draw text one pixel row at a time";
         return false;

@@ -254,7 +254,8 @@ int run_command(int argc, char** argv) {
 
     // The first operand is the input, the last the output (but for info).
     if (args.size() > 1 && frontend::same_file(args.front(), args.back()))
-        return failed(args.back() + ": is the same file as the input " + args.front() + "; choose another output");
+        return failed(frontend::shown_path(args.back()) + ": is the same file as the input " +
+                      frontend::shown_path(args.front()) + "; choose another output");
     if (name == "info") return info(args[0]);
     if (name == "unpack") return unpack(args[0], args[1]);
     if (name == "pack") return pack(args[0], args[1]);

@@ -2,6 +2,7 @@
 // grid, the width bars and the background right of each glyph, so that a
 // sheet broken in an editor is refused with the place of the fault.
 #include "tools/glyph_sheet.h"
+#include "frontend_shared/printable.h"
 
 #include <algorithm>
 
@@ -35,8 +36,8 @@ indexed_image make_sheet(const font_image& font) {
 bool read_sheet(const indexed_image& sheet, const std::string& name, font_image& font, std::string& error) {
     if (sheet.width % sheet_columns != 0 || sheet.height % sheet_rows != 0 || sheet.width == 0 ||
         sheet.height < 2 * sheet_rows) {
-        error = name + ": is not a glyph sheet: " + std::to_string(sheet.width) + " x " + std::to_string(sheet.height) +
-                " pixels do not make 16 x 6 cells of at least 1 x 2";
+        error = frontend::shown_path(name) + ": is not a glyph sheet: " + std::to_string(sheet.width) + " x " +
+                std::to_string(sheet.height) + " pixels do not make 16 x 6 cells of at least 1 x 2";
         return false;
     }
     int cell_width = sheet.width / sheet_columns;
@@ -44,7 +45,7 @@ bool read_sheet(const indexed_image& sheet, const std::string& name, font_image&
     int widest = cell_width - 1;
     int height = cell_height - 2;
     if (widest > 255 || height > 255) {
-        error = name + ": is not a glyph sheet: cells of " + std::to_string(cell_width) + " x " +
+        error = frontend::shown_path(name) + ": is not a glyph sheet: cells of " + std::to_string(cell_width) + " x " +
                 std::to_string(cell_height) + " pixels hold glyphs wider or higher than 255";
         return false;
     }
@@ -55,23 +56,23 @@ bool read_sheet(const indexed_image& sheet, const std::string& name, font_image&
         int top = glyph / sheet_columns * cell_height;
         for (int i = 0; i < cell_height; ++i)
             if (sheet.at(left + widest, top + i) != sheet_separator) {
-                error = name + ": is not a glyph sheet: the grid line right of " + glyph_name(glyph) +
-                        " is broken at row " + std::to_string(i) + " of its cell";
+                error = frontend::shown_path(name) + ": is not a glyph sheet: the grid line right of " +
+                        glyph_name(glyph) + " is broken at row " + std::to_string(i) + " of its cell";
                 return false;
             }
         for (int i = 0; i < cell_width; ++i)
             if (sheet.at(left + i, top + height + 1) != sheet_separator) {
-                error = name + ": is not a glyph sheet: the grid line below " + glyph_name(glyph) +
-                        " is broken at column " + std::to_string(i) + " of its cell";
+                error = frontend::shown_path(name) + ": is not a glyph sheet: the grid line below " +
+                        glyph_name(glyph) + " is broken at column " + std::to_string(i) + " of its cell";
                 return false;
             }
         int width = 0;
         while (width < widest && sheet.at(left + width, top + height) == sheet_width_mark) ++width;
         for (int column = width; column < widest; ++column)
             if (sheet.at(left + column, top + height) != 0) {
-                error = name + ": the width bar of " + glyph_name(glyph) + " is broken at column " +
-                        std::to_string(column) + ": it must be " + std::to_string(sheet_width_mark) +
-                        " for each column of the glyph, then 0";
+                error = frontend::shown_path(name) + ": the width bar of " + glyph_name(glyph) +
+                        " is broken at column " + std::to_string(column) + ": it must be " +
+                        std::to_string(sheet_width_mark) + " for each column of the glyph, then 0";
                 return false;
             }
         font.widths[glyph] = width;
@@ -82,7 +83,7 @@ bool read_sheet(const indexed_image& sheet, const std::string& name, font_image&
                 if (column < width) {
                     font.glyphs[glyph][std::size_t(row) * width + column] = value;
                 } else if (value != 0) {
-                    error = name + ": " + glyph_name(glyph) + " has a pixel right of its width " +
+                    error = frontend::shown_path(name) + ": " + glyph_name(glyph) + " has a pixel right of its width " +
                             std::to_string(width) + " (column " + std::to_string(column) + ", row " +
                             std::to_string(row) + "): lengthen its width bar or clear the pixel";
                     return false;

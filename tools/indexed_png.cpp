@@ -11,6 +11,7 @@
 #include "credits/credits.h"
 #include "frontend_shared/colours.h"
 #include "frontend_shared/output_file.h"
+#include "frontend_shared/printable.h"
 #include "tools/input_file.h"
 
 namespace fonttools {
@@ -38,7 +39,7 @@ bool write_indexed_png(const std::string& path, const indexed_image& image, std:
     frontend::output_file out;
     std::string reason;
     if (!out.open(path, reason)) {
-        error = path + ": cannot be created: " + reason;
+        error = frontend::shown_path(path) + ": cannot be created: " + reason;
         return false;
     }
     std::string message;
@@ -52,7 +53,7 @@ bool write_indexed_png(const std::string& path, const indexed_image& image, std:
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         // The system's reason when the file met a fault, not libpng's "Write Error".
-        error = path + ": cannot be written: " + (out.fault().empty() ? message : out.fault());
+        error = frontend::shown_path(path) + ": cannot be written: " + (out.fault().empty() ? message : out.fault());
         return false;
     }
     png_init_io(png, out.stream());
@@ -65,7 +66,7 @@ bool write_indexed_png(const std::string& path, const indexed_image& image, std:
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (!out.commit(reason)) {
-        error = path + ": cannot be written: " + reason;
+        error = frontend::shown_path(path) + ": cannot be written: " + reason;
         return false;
     }
     return true;
@@ -81,7 +82,7 @@ bool read_indexed_png(std::FILE* file, const std::string& path, int max_width, i
                       std::string& error) {
     unsigned char signature[8];
     if (std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
-        error = path + ": is not a PNG file";
+        error = frontend::shown_path(path) + ": is not a PNG file";
         return false;
     }
     std::string message;
@@ -92,7 +93,7 @@ bool read_indexed_png(std::FILE* file, const std::string& path, int max_width, i
     if (setjmp(png_jmpbuf(png))) {
         delete rows;
         png_destroy_read_struct(&png, &info, nullptr);
-        error = path + ": is a damaged PNG file: " + message;
+        error = frontend::shown_path(path) + ": is a damaged PNG file: " + message;
         return false;
     }
     png_init_io(png, file);
@@ -103,15 +104,16 @@ bool read_indexed_png(std::FILE* file, const std::string& path, int max_width, i
     int colour_type = png_get_color_type(png, info);
     if (colour_type != PNG_COLOR_TYPE_PALETTE) {
         png_destroy_read_struct(&png, &info, nullptr);
-        error = path +
+        error = frontend::shown_path(path) +
                 ": is not an indexed-colour PNG (its pixels must be palette indices: keep the palette "
                 "when editing)";
         return false;
     }
     if (width > png_uint_32(max_width) || height > png_uint_32(max_height)) {
         png_destroy_read_struct(&png, &info, nullptr);
-        error = path + ": is too large: " + std::to_string(width) + " x " + std::to_string(height) +
-                " pixels, at most " + std::to_string(max_width) + " x " + std::to_string(max_height);
+        error = frontend::shown_path(path) + ": is too large: " + std::to_string(width) + " x " +
+                std::to_string(height) + " pixels, at most " + std::to_string(max_width) + " x " +
+                std::to_string(max_height);
         return false;
     }
     png_set_packing(png);  // 1, 2 and 4-bit indices to one byte each

@@ -4,11 +4,15 @@
 // program's text (src/credits/text.cpp) and the text the front ends start
 // with (frontend_shared/program_text.cpp) include it.
 //
-//   make_credits_text TEXT.txt FONT.fnt OUTPUT.inc
+//   make_credits_text TEXT.txt FONT.fnt OUTPUT.inc [ROOM]
 //
-// A text that breaks the rules stops the build: the codec's one line,
-// "TEXT:LINE: fault", on stderr and status 1.
+// ROOM is a file that holds the bytes the DOS program has room for, the NUL
+// included, as its build found them (hw/dos/text_room.cmake). A text that
+// breaks the rules stops the build: the codec's one line, "TEXT:LINE:
+// fault", on stderr and status 1. A text that ends before its last line has
+// risen through the picture gets the codec's warning, and is written.
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "frontend_shared/credits_text.h"
@@ -40,31 +44,47 @@ std::string literal(const std::string& stored, const std::string& name) {
     return source;
 }
 
+// The room in the file at `path`: one decimal number.
+bool read_room(const std::string& path, std::size_t& room, std::string& error) {
+    std::ifstream file(path);
+    unsigned long long bytes = 0;
+    if (!(file >> bytes) || bytes == 0 || bytes >= frontend::text_stored_limit) {
+        error = frontend::shown_path(path) + ": holds no room for a text, a number of bytes below " +
+                std::to_string(frontend::text_stored_limit);
+        return false;
+    }
+    room = static_cast<std::size_t>(bytes);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: make_credits_text TEXT.txt FONT.fnt OUTPUT.inc\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: make_credits_text TEXT.txt FONT.fnt OUTPUT.inc [ROOM]\n");
         return 2;
     }
     const std::string text_path = argv[1], font_path = argv[2], output_path = argv[3];
     std::string error, bytes;
+    std::size_t room = frontend::text_stored_limit - 1;
     fonttools::font_image font;
-    if (!fonttools::load_font_file(font_path, font, error) ||
+    if ((argc == 5 && !read_room(argv[4], room, error)) || !fonttools::load_font_file(font_path, font, error) ||
         !frontend::read_credits_text_file(text_path, text_path, bytes, error)) {
-        std::fprintf(stderr, "make_credits_text: %s\n", frontend::printable(error, 400).c_str());
+        frontend::print_message("make_credits_text", error);
         return 1;
     }
     frontend::glyph_widths widths;
     for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = static_cast<uint8_t>(font.widths[i]);
-    const frontend::credits_text text = frontend::read_credits_text(bytes, &widths);
+    const frontend::credits_text text = frontend::read_credits_text(bytes, &widths, room);
     if (text.fault.what != frontend::text_fault::kind::none) {
         std::fprintf(stderr, "%s\n", frontend::text_fault_message(text_path, text.fault, font_path).c_str());
         return 1;
     }
+    const frontend::short_ending ending = frontend::find_short_ending(text.stored, static_cast<unsigned>(font.height));
+    if (ending.line != 0) std::fprintf(stderr, "%s\n", frontend::short_ending_warning(text_path, ending).c_str());
     const std::string source = literal(text.stored, text_path.substr(text_path.rfind('/') + 1));
     if (!frontend::write_whole_file(output_path, source.data(), source.size(), error)) {
-        std::fprintf(stderr, "make_credits_text: %s\n", frontend::printable(error, 400).c_str());
+        frontend::print_message("make_credits_text", error);
         return 1;
     }
     return 0;

@@ -232,7 +232,7 @@ bool read_font_file(const std::string& path, std::vector<FT_Byte>& bytes, std::s
     while ((count = std::fread(block, 1, sizeof block, file)) > 0) bytes.insert(bytes.end(), block, block + count);
     const bool read = !std::ferror(file);
     std::fclose(file);
-    if (!read) error = path + ": cannot be read";
+    if (!read) error = frontend::shown_path(path) + ": cannot be read";
     return read;
 }
 
@@ -248,7 +248,7 @@ bool make_font(FT_Face face, const std::string& path, int size, font_image& font
     int top = 0, bottom = 0;
     for (int i = 0; i < glyph_count; ++i) {
         if (!load_outline(face, first_code + i, error)) {
-            error = path + ": " + error;
+            error = frontend::shown_path(path) + ": " + error;
             return false;
         }
         boxes[i] = outline_box(face);
@@ -259,7 +259,7 @@ bool make_font(FT_Face face, const std::string& path, int size, font_image& font
         }
     }
     if (!load_outline(face, 'H', error)) {
-        error = path + ": " + error;
+        error = frontend::shown_path(path) + ": " + error;
         return false;
     }
     const int cap_top = top - outline_box(face).top;
@@ -270,7 +270,8 @@ bool make_font(FT_Face face, const std::string& path, int size, font_image& font
         ", more than the 255 a font file holds; try a smaller --size than " + std::to_string(size);
     font.height = top - bottom + line_spacing;
     if (font.height > 255) {
-        error = path + ": its glyphs would be " + std::to_string(font.height) + " pixels high" + smaller;
+        error = frontend::shown_path(path) + ": its glyphs would be " + std::to_string(font.height) + " pixels high" +
+                smaller;
         return false;
     }
     std::vector<int> lefts(glyph_count);
@@ -279,8 +280,8 @@ bool make_font(FT_Face face, const std::string& path, int size, font_image& font
         const long long width =
             static_cast<long long>(std::max(advances[i] + letter_spacing, boxes[i].right)) - lefts[i];
         if (width > 255) {
-            error = path + ": character '" + char(first_code + i) + "' would be " + std::to_string(width) +
-                    " pixels wide" + smaller;
+            error = frontend::shown_path(path) + ": character '" + char(first_code + i) + "' would be " +
+                    std::to_string(width) + " pixels wide" + smaller;
             return false;
         }
         font.widths[i] = static_cast<int>(width);
@@ -318,7 +319,8 @@ int make(int argc, char** argv) {
     const std::vector<std::string>& files = line.operands;
     if (files.size() != 2) return usage("makefont takes a font file and the font file to write");
     if (frontend::same_file(files[0], files[1]))
-        return fail(files[1] + ": is the same file as the input " + files[0] + "; choose another output");
+        return fail(frontend::shown_path(files[1]) + ": is the same file as the input " +
+                    frontend::shown_path(files[0]) + "; choose another output");
 
     std::vector<FT_Byte> bytes;
     std::string error;

@@ -195,7 +195,9 @@ EMSCRIPTEN_KEEPALIVE int web_run(const char* keys, const char* seconds, const ch
     if (fault.empty() && *seconds) fault = frontend::read_power_off("seconds", seconds, options.power_off_ns);
     if (fault.empty() && *text) {
         const frontend::text_file file{text_directory + std::string(text), text, dos_directory, font};
-        if (!frontend::use_text_file(file, fault) && fault.empty()) fault = "the text cannot be used";
+        std::string warning;
+        if (!frontend::use_text_file(file, fault, warning) && fault.empty()) fault = "the text cannot be used";
+        if (fault.empty() && !warning.empty()) say(warning + "\n");
     }
     if (!fault.empty()) {
         say(fault + "\n");

@@ -3,14 +3,8 @@
 # that PSP, code, data and stack take at the start of its memory.
 # Run with -DNM= -DELF= -DMACRO= -DHEADER= -P. The header is rewritten only
 # when the size changes, so that what includes it is not rebuilt for nothing.
-execute_process(COMMAND ${NM} ${ELF} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "heap_header: ${NM} could not read ${ELF}")
-endif()
-if(NOT symbols MATCHES "([0-9a-fA-F]+) [a-zA-Z] __heap_start\n")
-    message(FATAL_ERROR "heap_header: ${ELF} defines no __heap_start")
-endif()
-math(EXPR bytes "0x${CMAKE_MATCH_1}")
+include(${CMAKE_CURRENT_LIST_DIR}/heap_start.cmake)
+read_heap_start(${NM} ${ELF} bytes)
 get_filename_component(name ${HEADER} NAME_WE)
 string(TOUPPER ${name} guard)
 set(text "// Made by the build from the link of the DOS program: the offset in its

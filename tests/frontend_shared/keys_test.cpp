@@ -69,15 +69,15 @@ TEST_P(bad_scripts, are_refused_naming_the_item) {
     EXPECT_TRUE(events.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(keys, bad_scripts,
-                         testing::Values(bad_case{"", "empty item"}, bad_case{"esc@1,", "empty item"},
-                                         bad_case{"esc", "'esc' has no @SECONDS"},
-                                         bad_case{"escape@1", "unknown key 'escape'"}, bad_case{"@1", "unknown key ''"},
-                                         bad_case{"esc@", "'' is not a time"}, bad_case{"esc@-1", "'-1' is not a time"},
-                                         bad_case{"esc@1e3", "'1e3' is not a time"},
-                                         bad_case{"esc@1.0000000001", "is not a time"},
-                                         bad_case{"esc*@1", "unknown key 'esc*'"},
-                                         bad_case{"esc@1,f13@2", "'f13@2': unknown key 'f13'"}));
+INSTANTIATE_TEST_SUITE_P(
+    keys, bad_scripts,
+    testing::Values(bad_case{"", "empty item"}, bad_case{"esc@1,", "empty item"},
+                    bad_case{"esc", "'esc' has no @SECONDS"}, bad_case{"escape@1", "unknown key 'escape'"},
+                    bad_case{"@1", "unknown key ''"}, bad_case{"esc@", "'' is not a time"},
+                    bad_case{"esc@-1", "'-1' is not a time"}, bad_case{"esc@1e3", "'1e3' is not a time"},
+                    bad_case{"esc@1.0000000001", "is not a time"},
+                    bad_case{"esc@9999999999", "'9999999999' is not a time below 1,000,000,000 seconds"},
+                    bad_case{"esc*@1", "unknown key 'esc*'"}, bad_case{"esc@1,f13@2", "'f13@2': unknown key 'f13'"}));
 
 TEST(key_names, cover_the_keyboard_rows) {
     EXPECT_EQ(frontend::scan_code_of("esc"), 0x01);

@@ -60,6 +60,12 @@ TEST(run_options, are_read_with_the_same_words_for_every_front_end) {
         {"--seconds", "0", "--seconds: '0' is not above 0"},
         {"seconds", "soon", "seconds: 'soon' is not a time in seconds"},
         {"seconds", "1\x1b[2J", "seconds: '1\\x1B[2J' is not a time in seconds"},
+        // Every digit read, each time judged by the range.
+        {"seconds", "999999999.999999999000", ""},
+        {"seconds", "0001000000000", "seconds: '0001000000000' is not a time below 1,000,000,000 seconds"},
+        {"seconds", "99999999999999999999999",
+         "seconds: '99999999999999999999999' is not a time below 1,000,000,000 seconds"},
+        {"seconds", "1.0000000001", "seconds: '1.0000000001' is not a time in whole nanoseconds"},
     };
     for (const auto& c : seconds) {
         uint64_t ns = 0;

@@ -108,6 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
                               [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 325u); }},
                     good_case{{"--speed=cycles:1500"},
                               [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 667u); }},
+                    // The top of each range, its number read whole.
+                    good_case{{"--speed=cycles:1000000", "--memory=0000640", "--scale=00010"},
+                              [](const host::options& o) {
+                                  EXPECT_EQ(o.machine.speed.instruction_ns, 1u);
+                                  EXPECT_EQ(o.machine.memory_bytes, 640u * 1024);
+                                  EXPECT_EQ(o.scale, 10);
+                              }},
+                    good_case{{"--seconds", "999999999.999999999", "--shot", "999999999.999999999:last.png"},
+                              [](const host::options& o) {
+                                  EXPECT_EQ(o.seconds_ns, 999999999999999999u);
+                                  EXPECT_EQ(o.shots.at(0).time_ns, 999999999999999999u);
+                              }},
                     good_case{{"--bus", "isa8"},
                               [](const host::options& o) { EXPECT_EQ(o.machine.speed.instruction_ns, 0u); }},
                     good_case{{"--scale", "1"},
@@ -171,7 +183,12 @@ INSTANTIATE_TEST_SUITE_P(
         bad_case{{"--record", ".gif"}, "--record: '.gif' is not a FILE.gif, FILE.mp4 or FILE.webm"},
         bad_case{{"--record", "mp4"}, "--record: 'mp4' is not a FILE.gif, FILE.mp4 or FILE.webm"},
         bad_case{{"--shot", "a.png"}, "--shot: 'a.png' is not SECONDS:FILE.png"},
-        bad_case{{"--shot", "x:a.png"}, "--shot: 'x:a.png' does not start with a time in seconds"},
+        bad_case{{"--shot", "x:a.png"}, "--shot: 'x:a.png': 'x' is not a time in seconds"},
+        bad_case{{"--seconds", "9999999999"}, "--seconds: '9999999999' is not a time below 1,000,000,000 seconds"},
+        bad_case{{"--shot", "99999999999:x.png"},
+                 "--shot: '99999999999:x.png': '99999999999' is not a time below 1,000,000,000 seconds"},
+        bad_case{{"--shot", "999999999.5:x.png", "--seconds", "999999999"},
+                 "--shot: 999999999.5 s is after --seconds 999999999, when the machine is off"},
         bad_case{{"--shot", "1:a.gif"}, "--shot: '1:a.gif' does not end with a FILE.png"},
         bad_case{{"--shot", "3:a.png", "--seconds", "2"}, "--shot: 3 s is after --seconds 2, when the machine is off"},
         bad_case{{"--keys", "esc"}, "--keys: 'esc' has no @SECONDS"},
@@ -180,6 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
         bad_case{{"--memory", "0"}, "--memory: '0' is not a number of KB from 1 to 640"},
         bad_case{{"--memory", "641"}, "--memory: '641' is not a number of KB from 1 to 640"},
         bad_case{{"--memory", "32K"}, "--memory: '32K' is not a number of KB from 1 to 640"},
+        bad_case{{"--memory", "99999999999999999999"},
+                 "--memory: '99999999999999999999' is not a number of KB from 1 to 640"},
         bad_case{{"--v86=yes"}, "option '--v86' doesn't allow an argument"},
         bad_case{{"--v86", "--cpu", "286"}, "--v86 needs --cpu 386: virtual-8086 mode came with the 80386"},
         bad_case{{"--dir="}, "--dir: the directory name is empty"},
@@ -190,13 +209,16 @@ INSTANTIATE_TEST_SUITE_P(
         bad_case{
             {"--speed", "cycles:50"},
             "--speed: 'cycles:50' is not host, 486dx33, 386dx25, 386sx20, 386sx16 or cycles:N (N from 100 to 1000000)"},
+        bad_case{{"--speed", "cycles:1000001"},
+                 "--speed: 'cycles:1000001' is not host, 486dx33, 386dx25, 386sx20, 386sx16 or cycles:N (N from 100 to "
+                 "1000000)"},
         bad_case{{"--scale", "0"}, "--scale: '0' is not a whole number from 1 to 10"},
         bad_case{{"--scale", "2.5"}, "--scale: '2.5' is not a whole number from 1 to 10"},
         bad_case{{"--headless", "--scale", "2"}, "--scale needs the window, not --headless"},
         bad_case{{"--fullscreen", "--headless"}, "--fullscreen needs the window, not --headless"}));
 
 TEST(usage, names_every_option_and_the_exit_statuses) {
-    std::string text = host::usage_text();
+    std::string text = host::usage_text(45123);
     for (const char* word :
          {"--headless",  "--record",  "--shot", "--keys",   "--seconds", "--cpu",       "--v86",   "--video",
           "--memory",    "--dir",     "--bus",  "--speed",  "386sx16",   "cycles:N",    "--scale", "--fullscreen",
@@ -204,6 +226,9 @@ TEST(usage, names_every_option_and_the_exit_statuses) {
           "crystal.fnt", "Alt+Pause", "--text", "FILE.mp4", "FILE.webm"}) {
         EXPECT_NE(text.find(word), std::string::npos) << word;
     }
+    // The text's limits: the program's, and the room CREDITS.COM has.
+    for (const char* limit : {"below 65,536 bytes", "room for 45,123 bytes", "how many to add at the end"})
+        EXPECT_NE(text.find(limit), std::string::npos) << limit;
     EXPECT_EQ(text.compare(0, 15, "Usage: credits "), 0);
 }
 

@@ -243,6 +243,33 @@ TEST_F(outputs, a_signal_ends_a_recording_that_holds_every_picture_up_to_it) {
     }
 }
 
+TEST_F(outputs, a_signal_ignored_at_the_start_stays_ignored) {
+    // As nohup and shells without job control start programs: the run goes
+    // on to its end, and its recording is whole.
+    struct {
+        int signal;
+        const char* name;
+    } cases[] = {{SIGHUP, "HUP"}, {SIGINT, "INT"}, {SIGTERM, "TERM"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The window keeps the machine to the wall clock: 1 s into a run of
+        // 3 s of virtual time, the run is well under way.
+        const auto start = std::chrono::steady_clock::now();
+        bool sent = false;
+        auto under_way = [&] { return sent = std::chrono::steady_clock::now() - start > 1s; };
+        outcome ignored = run(std::string("trap '' ") + c.name + "; exec env SDL_VIDEODRIVER=offscreen " + machine +
+                                  " --seconds 3 --record " + output("run.gif"),
+                              c.signal, under_way);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(ignored.status, 3) << ignored.errors;
+        EXPECT_EQ(ignored.errors, "");
+        int length_cs = 0;
+        for (const test::gif_frame& frame : test::decode_gif(out.file("run.gif")).frames) length_cs += frame.delay_cs;
+        EXPECT_NEAR(length_cs, 300, 3);
+        std::filesystem::remove(out.file("run.gif"));
+    }
+}
+
 TEST_F(outputs, a_signal_ends_a_video_that_plays_up_to_it) {
     // The signal comes once the video's temporary file holds frames.
     auto recording = [&] {
@@ -392,6 +419,35 @@ TEST_F(outputs, makefont_ends_every_failure_in_one_line) {
         EXPECT_EQ(failed.status, 1);
         EXPECT_TRUE(one_line(failed.errors) && contains(failed.errors, c.says)) << failed.errors;
         EXPECT_EQ(out.names(), std::set<std::string>{});
+    }
+}
+
+// A long path is shortened in its middle: the message keeps the path's start
+// and end and the reason, and says how long the whole path is.
+TEST_F(outputs, a_long_path_keeps_the_reason_in_the_message) {
+    std::string deep = out.path();
+    for (int i = 0; i < 5; ++i) deep += "/" + std::string(100, 'd');  // no such directories
+    struct {
+        std::string command;  // the path follows
+        const char* name;
+        int status;
+    } cases[] = {
+        {test_credits + " --headless --seconds 0.5 --record ", "run.gif", 2},
+        {test_credits + " --headless --seconds 0.5 --shot 0.2:", "shot.png", 2},
+        {credits + " --headless --text ", "mine.txt", 2},
+        {fonttool + " unpack " + input("font.fnt") + " ", "sheet.png", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = deep + "/" + c.name;
+        const outcome failed = run("exec " + c.command + quoted(path));
+        EXPECT_EQ(failed.status, c.status);
+        EXPECT_TRUE(one_line(failed.errors)) << failed.errors;
+        EXPECT_LT(failed.errors.size(), 400u) << failed.errors;
+        EXPECT_TRUE(contains(failed.errors, out.path().substr(0, 20))) << failed.errors;
+        EXPECT_TRUE(contains(failed.errors, "...(" + std::to_string(path.size()) + "-byte path)...")) << failed.errors;
+        EXPECT_TRUE(contains(failed.errors, path.substr(path.size() - 30))) << failed.errors;
+        EXPECT_TRUE(contains(failed.errors, std::strerror(ENOENT))) << failed.errors;
     }
 }
 

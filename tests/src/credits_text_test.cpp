@@ -2,7 +2,8 @@
 // put a run's text (frontend_shared/program_text.h), on the headless
 // emulated PC, checked picture by picture against the model
 // (credits_model.h): a whole ring cycle, the end of the text, a one-line
-// text, a font one pixel high, and a text file as people write it.
+// text, a font one pixel high, a text file as people write it, and the
+// empty lines that let a short text's last line rise through the picture.
 #include "credits_model.h"
 
 #include <cstring>
@@ -78,8 +79,9 @@ TEST_F(credits_test, a_text_file_as_people_write_it_scrolls_its_lines) {
     // LF and CR LF line ends, an empty line, spaces that count in the width,
     // and a last line without a line end.
     write_file("mine.txt", "FIRST LINE\n\r\n  PADDED +  \r\nWIDE MMMMMMMMMM\nLAST");
-    std::string error;
-    ASSERT_TRUE(frontend::use_text_file({directory + "/mine.txt", "mine.txt", directory, "crystal.fnt"}, error))
+    std::string error, warning;
+    ASSERT_TRUE(
+        frontend::use_text_file({directory + "/mine.txt", "mine.txt", directory, "crystal.fnt"}, error, warning))
         << error;
     build_tape({"FIRST LINE", "", "  PADDED +  ", "WIDE MMMMMMMMMM", "LAST"});
     EXPECT_EQ(run_and_watch(), 0);
@@ -87,6 +89,36 @@ TEST_F(credits_test, a_text_file_as_people_write_it_scrolls_its_lines) {
     drop_final_blank();
     ASSERT_EQ(frames.size(), last);
     for (size_t f = 1; f < last; ++f) expect_frame_matches_tape(f);
+}
+
+TEST_F(credits_test, the_empty_lines_a_short_ending_lacks_let_its_last_line_rise_through_the_picture) {
+    // The warning's count, and one empty line fewer: the picture the credits
+    // end on shows no text, or the last rows of THE END.
+    write_file("short.txt", "THE END\n");
+    std::string error, warning;
+    ASSERT_TRUE(
+        frontend::use_text_file({directory + "/short.txt", "short.txt", directory, "crystal.fnt"}, error, warning));
+    const std::string asks = "; add ";
+    ASSERT_NE(warning.find(asks), std::string::npos) << warning;
+    const int missing = std::stoi(warning.substr(warning.find(asks) + asks.size()));
+    EXPECT_EQ(warning,
+              "short.txt:1: warning: the credits end before this last line has risen through the picture; "
+              "add " +
+                  std::to_string(missing) + " empty lines at the end");
+    for (int empty : {missing - 1, missing}) {
+        SCOPED_TRACE(std::to_string(empty) + " empty lines");
+        write_file("short.txt", "THE END\n" + std::string(empty, '\n'));
+        ASSERT_TRUE(
+            frontend::use_text_file({directory + "/short.txt", "short.txt", directory, "crystal.fnt"}, error, warning));
+        EXPECT_EQ(warning.empty(), empty == missing) << warning;
+        frames.clear();
+        EXPECT_EQ(run_and_watch(), 0);
+        drop_final_blank();
+        const std::vector<uint8_t>& last = frames.back().pixels;
+        long text_pixels = 0;
+        for (uint8_t pixel : last) text_pixels += (pixel & 0xF0) != 0;
+        EXPECT_EQ(text_pixels == 0, empty == missing) << text_pixels << " pixels of text in the last picture";
+    }
 }
 
 }  // namespace
