@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend_shared/keys.h"
-#include "frontend_shared/run_options.h"
 #include "hw/pc/machine_types.h"
+#include "session/keys.h"
+#include "session/run_options.h"
 
 namespace host {
 
@@ -49,7 +49,7 @@ struct options {
 constexpr int default_scale = 3;  // the largest scale the window takes unless --scale asks
 constexpr int max_scale = 10;
 // --memory: the memory DOS gives the program. At most the whole conventional
-// memory; by default what CREDITS.COM gets in DOSBox (frontend_shared/run_options.h).
+// memory; by default what CREDITS.COM gets in DOSBox (session/run_options.h).
 constexpr uint32_t max_memory_kb = 640;
 
 // The named bus profiles of --bus.

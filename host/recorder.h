@@ -2,7 +2,7 @@
 // asks for (record_format_of): FILE.gif exact and lossless (gif_recorder.h),
 // FILE.mp4 or FILE.webm a video to share (video_recorder.h). The run drives
 // either through this interface. The file is written whole or not at all
-// (frontend_shared/output_file.h): the path keeps what it held until
+// (util/output_file.h): the path keeps what it held until
 // finish() succeeds.
 #ifndef HOST_RECORDER_H
 #define HOST_RECORDER_H

@@ -7,17 +7,17 @@
 #include <memory>
 #include <utility>
 
-#include "frontend_shared/command_line.h"
-#include "frontend_shared/output_file.h"
-#include "frontend_shared/pacer.h"
-#include "frontend_shared/printable.h"
-#include "frontend_shared/program_text.h"
-#include "frontend_shared/seconds.h"
-#include "frontend_shared/session.h"
 #include "host/recorder.h"
 #include "host/shots.h"
 #include "host/stop_signals.h"
 #include "host/window.h"
+#include "session/pacer.h"
+#include "session/program_text.h"
+#include "session/seconds.h"
+#include "session/session.h"
+#include "util/command_line.h"
+#include "util/output_file.h"
+#include "util/printable.h"
 
 namespace host {
 
