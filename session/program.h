@@ -3,11 +3,12 @@
 // anew: from its data as linked and a zeroed BSS, so that no run sees what
 // an earlier one left in its globals.
 //
-// On Linux the program is a shared object that the host process links
-// (cmake/programs.cmake): each start puts its writable segment back as the
-// loader left it. In the web page each start is a new instance of the
-// page's WebAssembly, so a start puts nothing back and one instance starts
-// the program once.
+// Each front end has its own start. On Linux (host/program.cpp) the program
+// is a shared object that the host process links (cmake/programs.cmake):
+// each start puts its writable segment back as the loader left it. In the
+// web page (web/program.cpp) each start is a new instance of the page's
+// WebAssembly, so a start puts nothing back and one instance starts the
+// program once.
 #ifndef SESSION_PROGRAM_H
 #define SESSION_PROGRAM_H
 

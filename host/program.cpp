@@ -1,5 +1,5 @@
 // The program as a shared object linked into the Linux host process. See
-// program.h.
+// session/program.h.
 //
 // The program is the loaded object that holds the run-time frame
 // (hw/runtime.cpp) and the program's main, which its build names
