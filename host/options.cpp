@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <set>
 
+#include "host/window_fit.h"
 #include "session/run_options.h"
 #include "session/seconds.h"
 #include "util/command_line.h"

@@ -7,9 +7,11 @@
 #include <memory>
 #include <utility>
 
+#include "host/gif_recorder.h"
 #include "host/recorder.h"
 #include "host/shots.h"
 #include "host/stop_signals.h"
+#include "host/video_recorder.h"
 #include "host/window.h"
 #include "session/pacer.h"
 #include "session/program_text.h"
@@ -26,6 +28,12 @@ namespace {
 // One line, whatever the message quotes: values are cut where they are
 // quoted, and this catches anything that was not.
 void report(const std::string& message) { frontend::print_message("credits", message); }
+
+// The recorder of a format other than record_format::none.
+std::unique_ptr<recorder> make_recorder(record_format format) {
+    if (format == record_format::gif) return std::make_unique<gif_recorder>();
+    return std::make_unique<video_recorder>(format);
+}
 
 // One line on a terminal's stderr that shows how far the recording is.
 class progress_line {

@@ -33,7 +33,6 @@
 #include <memory>
 #include <string>
 
-#include "host/options.h"
 #include "host/recorder.h"
 #include "hw/pc/machine_types.h"
 #include "util/output_file.h"

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "host/options.h"
 #include "host/png_shot.h"
 #include "host/sdl_library.h"
 #include "host/stop_signals.h"
