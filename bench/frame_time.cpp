@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "CREDITS_heap.h"
-#include "frontend_shared/program.h"
-#include "frontend_shared/run_options.h"
 #include "host/options.h"
 #include "hw/pc/machine.h"
+#include "session/program.h"
+#include "session/run_options.h"
 
 namespace {
 

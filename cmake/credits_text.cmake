@@ -3,7 +3,7 @@
 #   add_credits_text(TARGET TEXT FONT OUTPUT [ROOM FILE] [DEPENDS targets...])
 #
 # makes OUTPUT, the C++ string literal of the text that the DOS program
-# (src/credits/text.cpp) and the front ends (frontend_shared/program_text.cpp)
+# (src/credits/text.cpp) and the front ends (session/program_text.cpp)
 # include, from the plain text file TEXT, with make_credits_text (tools/),
 # under the custom target TARGET. The tool checks the text against the font
 # FONT (made by the targets DEPENDS names) and, with ROOM, against the room

@@ -1,7 +1,7 @@
 # Building a program for the Linux target: its sources (the system's modules
 # or a test's, with the run-time frame) become a shared object that the host
 # executable links, so that the program's data lies in a segment of its own,
-# which every start puts back as linked (frontend_shared/program.h).
+# which every start puts back as linked (session/program.h).
 #
 #   add_program_library(NAME SOURCES...)
 #
@@ -12,7 +12,7 @@
 # hw:: and carries the machine's backend (hw/pc/hw_pc.cpp). Code that reaches
 # the program's data is compiled position-independent, so that no variable
 # of the program is copied into the executable, where a start would not put
-# it back (frontend_shared/program.cpp refuses to start one so copied).
+# it back (host/program.cpp refuses to start one so copied).
 include(${CMAKE_CURRENT_LIST_DIR}/program_compile_options.cmake)
 
 set(PROGRAM_HOST_SYMBOLS ${CMAKE_BINARY_DIR}/generated/program_host.list)
@@ -33,7 +33,7 @@ function(add_program_library name)
     # What an executable that links the program needs; hw::idle stands for
     # the backend's functions, so that the backend is linked in. The
     # executable's own code may reach the program only through the start
-    # (frontend_shared/program.cpp, which comes later on the link line):
+    # (host/program.cpp, which comes later on the link line):
     # the program is kept however the compiler's driver links by default.
     target_compile_options(${name} INTERFACE -fPIC)
     target_link_options(${name} INTERFACE -Wl,--no-as-needed -Wl,--dynamic-list=${PROGRAM_HOST_SYMBOLS}

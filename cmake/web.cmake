@@ -1,7 +1,7 @@
 # The web page (web/): the target `web` builds it with emscripten into its
 # own build folder, ${CMAKE_BINARY_DIR}/web, from what this build makes
 # (crystal.fnt, the DOS program's heap, the credits' text) and with the sources of the targets
-# that own them (the program, the machine, what the front ends share). It is
+# that own them (the program, the machine, the run the front ends share). It is
 # no part of `all`, and a machine without emscripten builds everything else.
 find_program(EMCMAKE emcmake)
 set(WEB_BINARY_DIR ${CMAKE_BINARY_DIR}/web)
@@ -15,9 +15,9 @@ if(EMCMAKE)
                 -DGENERATED_DIR=${CMAKE_BINARY_DIR}/generated
                 "-DPROGRAM_SOURCES=$<JOIN:$<TARGET_PROPERTY:credits_program,SOURCES>,|>"
                 "-DMACHINE_SOURCES=$<JOIN:$<TARGET_PROPERTY:pc,SOURCES>,|>"
-                "-DFRONTEND_SOURCES=$<JOIN:$<TARGET_PROPERTY:frontend_shared,SOURCES>,|>"
+                "-DSESSION_SOURCES=$<JOIN:$<TARGET_PROPERTY:session,SOURCES>,|>"
                 "-DPRINTABLE_SOURCES=$<JOIN:$<TARGET_PROPERTY:printable,SOURCES>,|>"
-                "-DTEXT_SOURCES=$<JOIN:$<TARGET_PROPERTY:program_text,SOURCES>,|>|$<JOIN:$<TARGET_PROPERTY:credits_text,SOURCES>,|>"
+                "-DTEXT_SOURCES=$<JOIN:$<TARGET_PROPERTY:program_text,SOURCES>,|>|$<JOIN:$<TARGET_PROPERTY:credits_text,SOURCES>,|>|$<JOIN:$<TARGET_PROPERTY:input_file,SOURCES>,|>"
         COMMAND ${web_env} ${CMAKE_COMMAND} --build ${WEB_BINARY_DIR}
         COMMENT "Building the web page into ${WEB_BINARY_DIR}/index.html"
         USES_TERMINAL

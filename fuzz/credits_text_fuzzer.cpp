@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend_shared/credits_text.h"
 #include "fuzz/message_check.h"
+#include "util/credits_text.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend_shared/keys.h"
 #include "fuzz/message_check.h"
+#include "session/keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view script(reinterpret_cast<const char*>(data), size);

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "frontend_shared/colours.h"
-#include "frontend_shared/pixel_rows.h"
-#include "frontend_shared/printable.h"
+#include "util/colours.h"
+#include "util/pixel_rows.h"
+#include "util/printable.h"
 
 namespace host {
 

@@ -9,7 +9,7 @@
 // Delays are centiseconds rounded from the cumulative virtual time since the
 // first picture, so the total duration is exact to 10 ms (a 70 Hz display
 // gives delays of 1 and 2).
-// The file is written whole or not at all (frontend_shared/output_file.h):
+// The file is written whole or not at all (util/output_file.h):
 // the path keeps what it held until finish() succeeds.
 #ifndef HOST_GIF_RECORDER_H
 #define HOST_GIF_RECORDER_H
@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend_shared/output_file.h"
 #include "host/gif_lzw.h"
 #include "host/recorder.h"
+#include "util/output_file.h"
 
 #include "hw/pc/machine_types.h"
 

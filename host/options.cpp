@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <set>
 
-#include "frontend_shared/command_line.h"
-#include "frontend_shared/credits_text.h"
-#include "frontend_shared/printable.h"
-#include "frontend_shared/run_options.h"
-#include "frontend_shared/seconds.h"
+#include "host/window_fit.h"
+#include "session/run_options.h"
+#include "session/seconds.h"
+#include "util/command_line.h"
+#include "util/credits_text.h"
+#include "util/printable.h"
 
 namespace host {
 

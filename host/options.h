@@ -10,22 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "frontend_shared/keys.h"
-#include "frontend_shared/run_options.h"
+#include "host/recorder.h"
+#include "host/shots.h"
 #include "hw/pc/machine_types.h"
+#include "session/keys.h"
+#include "session/run_options.h"
 
 namespace host {
 
-// --record's kinds of file, by the file name's extension: an exact GIF, or
-// a video to share.
-enum class record_format { none, gif, mp4, webm };
+// --record's kind of file (host/recorder.h), by the file name's extension.
 record_format record_format_of(const std::string& path);
-
-// --shot SECONDS:FILE.png
-struct shot_request {
-    uint64_t time_ns;
-    std::string path;
-};
 
 struct options {
     bool help = false;
@@ -34,7 +28,7 @@ struct options {
     std::string record_path;                     // --record; empty: no recording
     record_format record = record_format::none;  // its kind
     std::string text_path;                       // --text; empty: the text the credits were built with
-    std::vector<shot_request> shots;             // in command-line order
+    std::vector<shot_request> shots;             // --shot, in command-line order
     std::vector<frontend::key_event> keys;       // in time order
     uint64_t seconds_ns = 0;                     // --seconds; 0: until the program ends
     pc::machine_options machine;                 // --cpu --v86 --video --memory --dir --bus --speed
@@ -46,10 +40,8 @@ struct options {
     bool window_requested = false;
 };
 
-constexpr int default_scale = 3;  // the largest scale the window takes unless --scale asks
-constexpr int max_scale = 10;
 // --memory: the memory DOS gives the program. At most the whole conventional
-// memory; by default what CREDITS.COM gets in DOSBox (frontend_shared/run_options.h).
+// memory; by default what CREDITS.COM gets in DOSBox (session/run_options.h).
 constexpr uint32_t max_memory_kb = 640;
 
 // The named bus profiles of --bus.

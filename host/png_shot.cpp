@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend_shared/colours.h"
-#include "frontend_shared/output_file.h"
-#include "frontend_shared/printable.h"
+#include "util/colours.h"
+#include "util/output_file.h"
+#include "util/printable.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
 // Pictures as 8-bit indexed PNG files: the 320x200 colour indices exactly as
 // scanned out, with the 256 DAC colours (converted to 8 bits) as palette.
-// Each file is written whole or not at all (frontend_shared/output_file.h).
+// Each file is written whole or not at all (util/output_file.h).
 #ifndef HOST_PNG_SHOT_H
 #define HOST_PNG_SHOT_H
 

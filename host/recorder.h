@@ -1,9 +1,9 @@
 // --record FILE: every displayed picture into a file of the kind its name
-// asks for (record_format_of): FILE.gif exact and lossless (gif_recorder.h),
-// FILE.mp4 or FILE.webm a video to share (video_recorder.h). The run drives
-// either through this interface. The file is written whole or not at all
-// (frontend_shared/output_file.h): the path keeps what it held until
-// finish() succeeds.
+// asks for (record_format_of, options.h): FILE.gif exact and lossless
+// (gif_recorder.h), FILE.mp4 or FILE.webm a video to share
+// (video_recorder.h). The run drives either through this interface. The
+// file is written whole or not at all (util/output_file.h): the path keeps
+// what it held until finish() succeeds.
 #ifndef HOST_RECORDER_H
 #define HOST_RECORDER_H
 
@@ -11,10 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "host/options.h"
 #include "hw/pc/machine_types.h"
 
 namespace host {
+
+// The kinds of file: an exact GIF, or a video to share.
+enum class record_format { none, gif, mp4, webm };
 
 class recorder {
 public:
@@ -34,9 +36,6 @@ public:
     // Frames written so far, for the progress line.
     virtual uint64_t frames() const = 0;
 };
-
-// The recorder of a format other than record_format::none.
-std::unique_ptr<recorder> make_recorder(record_format format);
 
 }  // namespace host
 

@@ -7,17 +7,19 @@
 #include <memory>
 #include <utility>
 
-#include "frontend_shared/command_line.h"
-#include "frontend_shared/output_file.h"
-#include "frontend_shared/pacer.h"
-#include "frontend_shared/printable.h"
-#include "frontend_shared/program_text.h"
-#include "frontend_shared/seconds.h"
-#include "frontend_shared/session.h"
+#include "host/gif_recorder.h"
 #include "host/recorder.h"
 #include "host/shots.h"
 #include "host/stop_signals.h"
+#include "host/video_recorder.h"
 #include "host/window.h"
+#include "session/pacer.h"
+#include "session/program_text.h"
+#include "session/seconds.h"
+#include "session/session.h"
+#include "util/command_line.h"
+#include "util/output_file.h"
+#include "util/printable.h"
 
 namespace host {
 
@@ -26,6 +28,12 @@ namespace {
 // One line, whatever the message quotes: values are cut where they are
 // quoted, and this catches anything that was not.
 void report(const std::string& message) { frontend::print_message("credits", message); }
+
+// The recorder of a format other than record_format::none.
+std::unique_ptr<recorder> make_recorder(record_format format) {
+    if (format == record_format::gif) return std::make_unique<gif_recorder>();
+    return std::make_unique<video_recorder>(format);
+}
 
 // One line on a terminal's stderr that shows how far the recording is.
 class progress_line {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "frontend_shared/printable.h"
-#include "frontend_shared/seconds.h"
 #include "host/png_shot.h"
+#include "session/seconds.h"
+#include "util/printable.h"
 
 namespace host {
 

@@ -5,14 +5,20 @@
 #ifndef HOST_SHOTS_H
 #define HOST_SHOTS_H
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "host/options.h"
 #include "hw/pc/machine_types.h"
 
 namespace host {
+
+// --shot SECONDS:FILE.png
+struct shot_request {
+    uint64_t time_ns;
+    std::string path;
+};
 
 class shot_taker {
 public:

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend_shared/colours.h"
-#include "frontend_shared/printable.h"
 #include "host/video_libraries.h"
 #include "hw/pc/vga.h"
+#include "util/colours.h"
+#include "util/printable.h"
 
 namespace host {
 

@@ -20,11 +20,11 @@
 // rows are even, so no chroma sample mixes two rows of the picture; the 5
 // columns are odd, so at every second pixel's right edge one column of the
 // video takes its chroma from the pixel to its left. The colours are the
-// DAC's, converted to 8 bits by the one rule (frontend_shared/colours.h)
+// DAC's, converted to 8 bits by the one rule (util/colours.h)
 // and to limited-range Y'CbCr by BT.709, and tagged so (primaries,
 // transfer, matrix and range).
 //
-// The file is written whole or not at all (frontend_shared/output_file.h):
+// The file is written whole or not at all (util/output_file.h):
 // the path keeps what it held until finish() succeeds.
 #ifndef HOST_VIDEO_RECORDER_H
 #define HOST_VIDEO_RECORDER_H
@@ -33,10 +33,9 @@
 #include <memory>
 #include <string>
 
-#include "frontend_shared/output_file.h"
-#include "host/options.h"
 #include "host/recorder.h"
 #include "hw/pc/machine_types.h"
+#include "util/output_file.h"
 
 struct AVCodecContext;
 struct AVDictionary;

@@ -8,15 +8,14 @@
 #include <cstring>
 #include <vector>
 
-#include "frontend_shared/colours.h"
-#include "frontend_shared/keys.h"
-#include "frontend_shared/pixel_rows.h"
-#include "frontend_shared/printable.h"
-#include "host/options.h"
 #include "host/png_shot.h"
 #include "host/sdl_library.h"
 #include "host/stop_signals.h"
 #include "host/window_fit.h"
+#include "session/keys.h"
+#include "util/colours.h"
+#include "util/pixel_rows.h"
+#include "util/printable.h"
 
 namespace host {
 

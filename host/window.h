@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend_shared/keyboard.h"
 #include "hw/pc/machine.h"
+#include "session/keyboard.h"
 
 union SDL_Event;
 struct SDL_Rect;

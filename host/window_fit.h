@@ -6,6 +6,9 @@
 
 namespace host {
 
+constexpr int default_scale = 3;  // the largest scale the window takes unless --scale asks
+constexpr int max_scale = 10;     // the largest --scale
+
 struct fitted_scale {
     int scale;
     bool reduced;  // the requested scale did not fit

@@ -4,7 +4,7 @@
 # (font/draw_char_row, bitmap/set_bitmap_rows, sinbobs/clear_bitmap_rows)
 # as the .S instead (cmake/dos.cmake). The credits' text, credits/text.cpp,
 # is the DOS program's alone: on Linux and in the page the executable holds
-# it (frontend_shared/program_text.h), and the program is built from
+# it (session/program_text.h), and the program is built from
 # SYSTEM_SOURCES_WITHOUT_TEXT.
 set(SYSTEM_SOURCES
     std/std.cpp std/stdx.cpp

@@ -10,8 +10,8 @@
 #include <map>
 #include <sstream>
 
-#include "frontend_shared/printable.h"
-#include "tools/input_file.h"
+#include "util/input_file.h"
+#include "util/printable.h"
 
 namespace fonttools {
 namespace {
@@ -208,7 +208,7 @@ private:
 
 bool import_bdf(const std::string& path, uint8_t colour, font_image& font, std::vector<std::string>& warnings,
                 std::string& error) {
-    std::FILE* file = open_input_file(path, error);
+    std::FILE* file = frontend::open_input_file(path, error);
     if (!file) return false;
     // Far more than any font of 95 glyphs of at most 255 x 255 pixels needs.
     constexpr std::size_t largest_file = 64u << 20;

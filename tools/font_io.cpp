@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "frontend_shared/output_file.h"
-#include "frontend_shared/printable.h"
-#include "tools/input_file.h"
+#include "util/input_file.h"
+#include "util/output_file.h"
+#include "util/printable.h"
 
 namespace fonttools {
 namespace {
@@ -99,7 +99,7 @@ std::string font_fault_message(const std::string& path, font_fault fault) {
 bool load_font_file(const std::string& path, font_image& image, std::string& error) {
     image = font_image();
     std::string unused;
-    std::FILE* file = open_input_file(path, unused);
+    std::FILE* file = frontend::open_input_file(path, unused);
     if (!file) {
         error = font_fault_message(path, {FONT_CANNOT_BE_OPENED, 0});
         return false;

@@ -48,7 +48,7 @@ std::string font_fault_message(const std::string& path, font_fault fault);
 bool load_font_file(const std::string& path, font_image& image, std::string& error);
 
 // Writes the font file at `path`, whole or not at all
-// (frontend_shared/output_file.h); false with `error` naming the file and
+// (util/output_file.h); false with `error` naming the file and
 // the reason when it cannot, or when the font has height 0, which the
 // credits cannot show. The image must be consistent (see encode_font).
 bool save_font_file(const std::string& path, const font_image& image, std::string& error);

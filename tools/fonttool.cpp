@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "frontend_shared/command_line.h"
-#include "frontend_shared/output_file.h"
-#include "frontend_shared/printable.h"
 #include "tools/bdf_import.h"
 #include "tools/font_io.h"
 #include "tools/glyph_sheet.h"
 #include "tools/indexed_png.h"
 #include "tools/text_render.h"
+#include "util/command_line.h"
+#include "util/output_file.h"
+#include "util/printable.h"
 
 namespace {
 

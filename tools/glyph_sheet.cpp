@@ -2,7 +2,7 @@
 // grid, the width bars and the background right of each glyph, so that a
 // sheet broken in an editor is refused with the place of the fault.
 #include "tools/glyph_sheet.h"
-#include "frontend_shared/printable.h"
+#include "util/printable.h"
 
 #include <algorithm>
 

@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "credits/credits.h"
-#include "frontend_shared/colours.h"
-#include "frontend_shared/output_file.h"
-#include "frontend_shared/printable.h"
-#include "tools/input_file.h"
+#include "util/colours.h"
+#include "util/input_file.h"
+#include "util/output_file.h"
+#include "util/printable.h"
 
 namespace fonttools {
 namespace {
@@ -74,7 +74,7 @@ bool write_indexed_png(const std::string& path, const indexed_image& image, std:
 
 bool read_indexed_png(const std::string& path, int max_width, int max_height, indexed_image& image,
                       std::string& error) {
-    file_closer in{open_input_file(path, error)};
+    file_closer in{frontend::open_input_file(path, error)};
     return in.file && read_indexed_png(in.file, path, max_width, max_height, image, error);
 }
 

@@ -23,15 +23,15 @@ struct indexed_image {
 };
 
 // Writes the image with the 256 colours of the credits (6-bit DAC values
-// widened to 8 bits as in the credits' pictures, frontend_shared/colours.h),
-// whole or not at all (frontend_shared/output_file.h); false with `error`
+// widened to 8 bits as in the credits' pictures, util/colours.h),
+// whole or not at all (util/output_file.h); false with `error`
 // naming the file and the fault.
 bool write_indexed_png(const std::string& path, const indexed_image& image, std::string& error);
 
 // Reads an indexed PNG of any bit depth up to 8, one index per pixel; other
 // colour types are refused, since their pixels are no longer indices, and
 // so is an image larger than max_width x max_height, before any of it is
-// decoded. Only a regular file is read (see input_file.h).
+// decoded. Only a regular file is read (util/input_file.h).
 bool read_indexed_png(const std::string& path, int max_width, int max_height, indexed_image& image, std::string& error);
 // The same from an open file; `name` names it in the messages.
 bool read_indexed_png(std::FILE* file, const std::string& name, int max_width, int max_height, indexed_image& image,

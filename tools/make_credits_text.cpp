@@ -2,7 +2,7 @@
 // checked by the text format's codec against the build's font, become one
 // C++ string literal of CR LF lines, whose NUL ends the text. The DOS
 // program's text (src/credits/text.cpp) and the text the front ends start
-// with (frontend_shared/program_text.cpp) include it.
+// with (session/program_text.cpp) include it.
 //
 //   make_credits_text TEXT.txt FONT.fnt OUTPUT.inc [ROOM]
 //
@@ -15,10 +15,10 @@
 #include <fstream>
 #include <string>
 
-#include "frontend_shared/credits_text.h"
-#include "frontend_shared/output_file.h"
-#include "frontend_shared/printable.h"
 #include "tools/font_io.h"
+#include "util/credits_text.h"
+#include "util/output_file.h"
+#include "util/printable.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend_shared/output_file.h"
 #include "hw/boot/boot.inc"
-#include "tools/input_file.h"
+#include "util/input_file.h"
+#include "util/output_file.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ struct input {
 };
 
 bool read_input(const std::string& path, input& result, std::string& error) {
-    std::FILE* file = fonttools::open_input_file(path, error);
+    std::FILE* file = frontend::open_input_file(path, error);
     if (!file) return false;
     result.path = path;
     result.bytes.clear();

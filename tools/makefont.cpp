@@ -32,11 +32,11 @@
 #include <vector>
 
 #include "credits/credits.h"
-#include "frontend_shared/command_line.h"
-#include "frontend_shared/output_file.h"
-#include "frontend_shared/printable.h"
 #include "tools/font_io.h"
-#include "tools/input_file.h"
+#include "util/command_line.h"
+#include "util/input_file.h"
+#include "util/output_file.h"
+#include "util/printable.h"
 
 namespace {
 
@@ -225,7 +225,7 @@ int usage(const std::string& fault) {
 
 // The whole font file, read as the credits read theirs: a regular file only.
 bool read_font_file(const std::string& path, std::vector<FT_Byte>& bytes, std::string& error) {
-    std::FILE* file = open_input_file(path, error);
+    std::FILE* file = frontend::open_input_file(path, error);
     if (!file) return false;
     FT_Byte block[65536];
     std::size_t count;

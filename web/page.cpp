@@ -27,15 +27,15 @@
 #include <memory>
 #include <string>
 
-#include "frontend_shared/colours.h"
-#include "frontend_shared/keyboard.h"
-#include "frontend_shared/keys.h"
-#include "frontend_shared/pacer.h"
-#include "frontend_shared/pixel_rows.h"
-#include "frontend_shared/program_text.h"
-#include "frontend_shared/seconds.h"
-#include "frontend_shared/session.h"
 #include "hw/pc/machine.h"
+#include "session/keyboard.h"
+#include "session/keys.h"
+#include "session/pacer.h"
+#include "session/program_text.h"
+#include "session/seconds.h"
+#include "session/session.h"
+#include "util/colours.h"
+#include "util/pixel_rows.h"
 
 // The DOS program's heap, generated with the DOS build.
 #include "CREDITS_heap.h"

@@ -1,8 +1,8 @@
-// The program's start in the page (frontend_shared/program.h): every start
+// The program's start in the page (session/program.h): every start
 // is a new instance of the page's WebAssembly module (page.html), whose
 // memory begins as linked, so the program starts once in an instance and
 // nothing is put back.
-#include "frontend_shared/program.h"
+#include "session/program.h"
 
 #include "hw/pc/hw_pc.h"
 #include "hw/runtime.h"

@@ -1,7 +1,7 @@
 // The hardware interface (hw/hw.h) on the emulated PC: its calls are flat
 // free functions, so the backend drives one machine, the one bound to it
 // now. A program is started on a machine with the machine bound for the
-// run (frontend_shared/program.h); a test that drives the interface itself
+// run (session/program.h); a test that drives the interface itself
 // binds its machine the same way. A call while none is bound is an error.
 #ifndef PC_HW_PC_H
 #define PC_HW_PC_H

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "CREDITS_heap.h"
-#include "frontend_shared/program.h"
-#include "frontend_shared/run_options.h"
 #include "hw/pc/machine.h"
 #include "screenshot.h"
+#include "session/program.h"
+#include "session/run_options.h"
 #include "tests/machine_sinks.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "frontend_shared/colours.h"
 #include "hw/pc/vga.h"
 #include "tests/host/decode.h"
 #include "tests/temp_dir.h"
+#include "util/colours.h"
 
 namespace {
 

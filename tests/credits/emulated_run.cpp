@@ -1,9 +1,9 @@
 #include "emulated_run.h"
 
 #include "CREDITS_heap.h"
-#include "frontend_shared/program.h"
-#include "frontend_shared/run_options.h"
 #include "hw/pc/machine.h"
+#include "session/program.h"
+#include "session/run_options.h"
 #include "tests/machine_sinks.h"
 
 namespace test {

@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "frontend_shared/program.h"
+#include "session/program.h"
 #include "std/ports.h"
 
 namespace access_trace {

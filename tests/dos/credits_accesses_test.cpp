@@ -7,7 +7,7 @@
 
 #include "CREDITS_heap.h"
 #include "access_trace.h"
-#include "frontend_shared/run_options.h"
+#include "session/run_options.h"
 
 extern "C" int program_main();
 

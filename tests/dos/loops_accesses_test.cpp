@@ -5,7 +5,7 @@
 
 #include "LOOPCHK_heap.h"
 #include "access_trace.h"
-#include "frontend_shared/run_options.h"
+#include "session/run_options.h"
 
 extern "C" int program_main();
 

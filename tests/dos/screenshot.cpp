@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend_shared/colours.h"
+#include "util/colours.h"
 
 namespace dosbox {
 

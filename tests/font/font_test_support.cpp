@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "font/font.h"
-#include "frontend_shared/program.h"
+#include "session/program.h"
 #include "std/std.h"
 #include "vga/vga.h"
 

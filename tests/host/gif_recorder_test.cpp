@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "decode.h"
-#include "frontend_shared/colours.h"
 #include "host/gif_recorder.h"
 #include "tests/temp_dir.h"
+#include "util/colours.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend_shared/run_options.h"
 #include "host/options.h"
+#include "session/run_options.h"
 #include "tests/temp_dir.h"
 
 namespace {

@@ -13,11 +13,11 @@
 
 #include "credits/credits.h"
 #include "decode.h"
-#include "frontend_shared/colours.h"
-#include "frontend_shared/output_file.h"
 #include "host/png_shot.h"
 #include "tests/temp_dir.h"
 #include "tools/indexed_png.h"
+#include "util/colours.h"
+#include "util/output_file.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "decode.h"
-#include "frontend_shared/colours.h"
 #include "host/video_recorder.h"
 #include "hw/pc/vga.h"
 #include "tests/temp_dir.h"
+#include "util/colours.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "frontend_shared/colours.h"
 #include "host/window.h"
 #include "host/window_fit.h"
+#include "util/colours.h"
 
 namespace {
 

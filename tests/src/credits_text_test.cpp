@@ -1,5 +1,5 @@
 // The credits with texts of the tests' own, put in place as the front ends
-// put a run's text (frontend_shared/program_text.h), on the headless
+// put a run's text (session/program_text.h), on the headless
 // emulated PC, checked picture by picture against the model
 // (credits_model.h): a whole ring cycle, the end of the text, a one-line
 // text, a font one pixel high, a text file as people write it, and the
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend_shared/program_text.h"
+#include "session/program_text.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "frontend_shared/program.h"
 #include "hw/hw.h"
+#include "session/program.h"
 #include "std/stdx.h"
 #include "vga/vga.h"
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "frontend_shared/program.h"
 #include "hw/pc/machine.h"
 #include "hw/runtime.h"
+#include "session/program.h"
 
 int main_exiting_again();
 extern char szTrace[256];
