@@ -50,7 +50,8 @@ function(add_unchained_program name)
     foreach(argument ${ARGN})
         if(argument MATCHES "^(SOURCES|DATA|WEB)$")
             set(keyword ${argument})
-        elseif(NOT keyword OR (argument MATCHES "^[A-Z][A-Z0-9_]*$" AND NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${argument}))
+        elseif(NOT keyword OR (NOT keyword STREQUAL "WEB" AND argument MATCHES "^[A-Z][A-Z0-9_]*$"
+                               AND NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${argument}))
             # A word in capitals that names no file is a keyword mistyped.
             unchained_fault("add_unchained_program(${name}): unknown keyword '${argument}' ${usage}")
         elseif(keyword STREQUAL "SOURCES")

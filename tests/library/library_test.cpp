@@ -27,9 +27,7 @@ std::string read_file(const std::string& path) {
     return text.str();
 }
 
-void write_file(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // Runs `command` in a shell with stdout and stderr to `log`; the exit status.
 int run(const std::string& command, const std::string& log) {
@@ -50,12 +48,13 @@ off_t file_size(const std::string& path) {
 TEST(installed_package, builds_a_program_of_its_own_for_dos_and_linux) {
     test::temp_dir work;
     const std::string source = work.file("mydemo"), build = work.file("build");
-    ASSERT_EQ(run("mkdir '" + source + "' && cp '" FIXTURES "/mydemo/mydemo.cpp' '" FIXTURES
-                  "/mydemo/CMakeLists.txt' '" + source + "'",
+    ASSERT_EQ(run("mkdir '" + source +
+                      "' && cp '" FIXTURES "/mydemo/mydemo.cpp' '" FIXTURES "/mydemo/CMakeLists.txt' '" + source + "'",
                   work.file("copy.log")),
               0);
     ASSERT_EQ(configure(source, build, work.file("configure.log")), 0) << read_file(work.file("configure.log"));
-    ASSERT_EQ(run(cmake + " --build '" + build + "' -j2", work.file("build.log")), 0) << read_file(work.file("build.log"));
+    ASSERT_EQ(run(cmake + " --build '" + build + "' -j2", work.file("build.log")), 0)
+        << read_file(work.file("build.log"));
 
     const off_t com_bytes = file_size(build + "/dos/MYDEMO.COM");
     EXPECT_GT(com_bytes, 0);
@@ -77,8 +76,8 @@ TEST(installed_package, builds_a_program_of_its_own_for_dos_and_linux) {
     const struct {
         int x, y;
         int colour;
-    } pixels[] = {{0, 0, 1},     {319, 199, 1}, {100, 60, 2},  {139, 79, 2},  {99, 60, 1},   {140, 79, 1},
-                  {100, 59, 1},  {100, 80, 1},  {200, 150, 2}, {209, 159, 2}, {210, 159, 1}, {209, 160, 1}};
+    } pixels[] = {{0, 0, 1},    {319, 199, 1}, {100, 60, 2},  {139, 79, 2},  {99, 60, 1},   {140, 79, 1},
+                  {100, 59, 1}, {100, 80, 1},  {200, 150, 2}, {209, 159, 2}, {210, 159, 1}, {209, 160, 1}};
     for (const auto& pixel : pixels) {
         EXPECT_EQ(picture.indices[pixel.y * picture.width + pixel.x], pixel.colour)
             << "at (" << pixel.x << ", " << pixel.y << ")";
@@ -107,9 +106,10 @@ class configure_faults : public testing::TestWithParam<configure_fault> {};
 TEST_P(configure_faults, stop_with_a_line_that_names_them) {
     test::temp_dir work;
     write_file(work.file("demo.cpp"), "int main() { return 0; }\n");
-    write_file(work.file("CMakeLists.txt"),
-               std::string("cmake_minimum_required(VERSION 3.20)\nproject(demo CXX)\nfind_package(unchained REQUIRED)\n") +
-                   GetParam().call + "\n");
+    write_file(
+        work.file("CMakeLists.txt"),
+        std::string("cmake_minimum_required(VERSION 3.20)\nproject(demo CXX)\nfind_package(unchained REQUIRED)\n") +
+            GetParam().call + "\n");
     const std::string log = work.file("configure.log");
     EXPECT_NE(configure(work.path(), work.file("build"), log), 0);
     const std::string output = read_file(log);
@@ -128,10 +128,27 @@ INSTANTIATE_TEST_SUITE_P(
                         "add_unchained_program(demo): unknown keyword 'demo.cpp'"},
         configure_fault{"missing_data", "add_unchained_program(demo SOURCES demo.cpp DATA my.fnt)",
                         "add_unchained_program(demo): DATA file 'my.fnt' does not exist ("},
-        configure_fault{"no_sources", "add_unchained_program(demo DATA)", "add_unchained_program(demo): no SOURCES given"},
+        configure_fault{"web_value", "add_unchained_program(demo SOURCES demo.cpp WEB MAYBE)",
+                        "add_unchained_program(demo): unknown keyword 'MAYBE'"},
+        configure_fault{"no_sources", "add_unchained_program(demo DATA)",
+                        "add_unchained_program(demo): no SOURCES given"},
         configure_fault{"long_name", "add_unchained_program(demolonger SOURCES demo.cpp)",
                         "add_unchained_program: 'demolonger' is longer than the 8 characters of a DOS file name"}),
     [](const testing::TestParamInfo<configure_fault>& info) { return std::string(info.param.name); });
+
+// WEB ON is taken, with the page's target where emscripten is installed.
+TEST(web_page, is_a_target_of_its_own_with_web_on) {
+    test::temp_dir work;
+    write_file(work.file("demo.cpp"), "int main() { return 0; }\n");
+    write_file(work.file("CMakeLists.txt"),
+               "cmake_minimum_required(VERSION 3.20)\nproject(demo CXX)\nfind_package(unchained REQUIRED)\n"
+               "add_unchained_program(demo SOURCES demo.cpp WEB ON)\n");
+    const std::string build = work.file("build");
+    ASSERT_EQ(configure(work.path(), build, work.file("configure.log")), 0) << read_file(work.file("configure.log"));
+    const bool emscripten = run("command -v emcmake", work.file("which.log")) == 0;
+    ASSERT_EQ(run(cmake + " --build '" + build + "' --target help", work.file("targets.log")), 0);
+    EXPECT_EQ(read_file(work.file("targets.log")).find("demo_web") != std::string::npos, emscripten);
+}
 
 TEST(too_large_program, stops_its_link_with_the_room_there_is) {
     test::temp_dir work;
