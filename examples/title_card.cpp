@@ -40,9 +40,16 @@ const WORD TITLE_Y = 24;
 const char szRising[] = "rising over the bands";
 const WORD RISE_FROM_Y = 170, RISE_TO_Y = 70;
 
-// Frames of two ticks: the fade in, the whole card, the fade out.
+// Frames of two ticks: the fade in, the line rising one row a frame, the
+// card held still, the fade out. The colours change only while the picture
+// stands still and the picture only while the colours do, so that whichever
+// retrace a machine shows a change on, it shows the same pictures.
 const WORD FADE_FRAMES = 32;
-const WORD CARD_FRAMES = 200;
+const WORD RISE_FRAMES = RISE_FROM_Y - RISE_TO_Y;
+const WORD HOLD_FRAMES = 40;
+const WORD RISE_START = FADE_FRAMES;
+const WORD FADE_OUT_START = RISE_START + RISE_FRAMES + HOLD_FRAMES;
+const WORD CARD_FRAMES = FADE_OUT_START + FADE_FRAMES;
 
 palette_index rgb(BYTE r, BYTE g, BYTE b) {
     palette_index Colour = {r, g, b};
@@ -72,7 +79,7 @@ void make_colours(palette& Colours) {
     }
 }
 
-// Every colour of the card at bStep / FADE_FRAMES of its brightness.
+// Every colour of the card at wStep / FADE_FRAMES of its brightness.
 void fade(palette& Shown, palette& Colours, WORD wStep) {
     for (WORD i = 0; i <= LAST_COLOR; ++i) {
         palette_index Colour = Colours.get_palette_index(static_cast<BYTE>(i));
@@ -83,10 +90,12 @@ void fade(palette& Shown, palette& Colours, WORD wStep) {
     }
 }
 
-// The brightness of frame wFrame: up, full, down.
+// The brightness of frame wFrame, from 1 / FADE_FRAMES up to full and from
+// full down to 0; full while the picture moves or stands still.
 WORD fade_step(WORD wFrame) {
-    if (wFrame < FADE_FRAMES) return wFrame;
-    if (wFrame + FADE_FRAMES >= CARD_FRAMES) return static_cast<WORD>(CARD_FRAMES - 1 - wFrame);
+    if (wFrame < FADE_FRAMES) return static_cast<WORD>(wFrame + 1);
+    if (wFrame >= CARD_FRAMES) return 0;
+    if (wFrame >= FADE_OUT_START) return static_cast<WORD>(CARD_FRAMES - 1 - wFrame);
     return FADE_FRAMES;
 }
 
@@ -118,11 +127,8 @@ void draw_background(font& Font) {
     Font.write_centered(160, TITLE_Y, szTitle);
 }
 
-// The rising line's top row in frame wFrame.
-WORD rising_y(WORD wFrame) {
-    if (wFrame >= RISE_FROM_Y - RISE_TO_Y) return RISE_TO_Y;
-    return static_cast<WORD>(RISE_FROM_Y - wFrame);
-}
+// The rising line's top row after wRise rows of rising.
+WORD rising_y(WORD wRise) { return static_cast<WORD>(RISE_FROM_Y - wRise); }
 
 // Puts back, from the restore page, the rectangle of the write page from
 // column x1 to x2 and wRows rows from row 0, both pages as scrolled.
@@ -133,6 +139,30 @@ void restore_rectangle(WORD x1, WORD x2, WORD wRows) {
     Saved.read(x1, 0, x2, static_cast<WORD>(wRows - 1));
     wVideo_Offset = wWrite_Offset;  // ... and draw onto the write page
     Saved.write(x1, 0);
+}
+
+// Rise wRise on the write page, then the flip: this page last showed the
+// line two rises ago (page 1 has not shown it before rise 1).
+void rise(font& Font, WORD wRise, WORD xRising, WORD wRising_Width) {
+    if (wRise >= 2) {
+        wVideo_Offset = Video_Pages[bWrite_Page].wOffset;
+        set_restore_page(RESTORE_PAGE);
+        WORD yOld = rising_y(static_cast<WORD>(wRise - 2));
+        scroll_write_page(static_cast<int16_t>(yOld));
+        scroll_restore_page(static_cast<int16_t>(yOld));
+        restore_rectangle(xRising, static_cast<WORD>(xRising + wRising_Width - 1), Font.bFont_Height);
+    }
+    wVideo_Offset = Video_Pages[bWrite_Page].wOffset;
+    scroll_write_page(static_cast<int16_t>(rising_y(wRise)));
+    Font.write_centered(160, 0, szRising);
+    wVideo_Offset = Video_Pages[bWrite_Page].wOffset;
+
+    // As the credits flip: after the frame's first tick, so that the next
+    // retrace takes the new start.
+    wait_until_counted(1);
+    BYTE bShown = bWrite_Page;
+    set_write_page(bDisplay_Page);
+    set_display_page(bShown);
 }
 
 }  // namespace
@@ -167,40 +197,26 @@ int main() {
 
     const WORD wRising_Width = Font.string_width(szRising);
     const WORD xRising = static_cast<WORD>(160 - wRising_Width / 2);
-    const WORD wRising_Rows = Font.bFont_Height;
 
+    // The line at its start on page 0, which is shown first.
+    set_write_page(0);
+    scroll_write_page(static_cast<int16_t>(rising_y(0)));
+    Font.write_centered(160, 0, szRising);
     set_display_page(0);
     set_write_page(1);
+
     bKey_Code = 0;
+    fade(Shown, Colours, fade_step(0));
     wait_for_retrace(1);
     for (WORD wFrame = 0; wFrame < CARD_FRAMES && bKey_Code != ESC_SCAN_CODE; ++wFrame) {
-        // Returns on the retrace that took the start flipped last frame: the
-        // colours of that frame go to the DAC now, before its picture is
-        // scanned out.
+        // Returns on the retrace that took the start flipped last frame.
         wait_for_retrace(2);
-        if (wFrame > 0) {
-            fade(Shown, Colours, fade_step(static_cast<WORD>(wFrame - 1)));
-            Shown.save_palette(0, LAST_COLOR);
-        }
-
-        // This page last showed the line two frames ago.
-        if (wFrame >= 2) {
-            wVideo_Offset = Video_Pages[bWrite_Page].wOffset;
-            set_restore_page(RESTORE_PAGE);
-            WORD yOld = rising_y(static_cast<WORD>(wFrame - 2));
-            scroll_write_page(static_cast<int16_t>(yOld));
-            scroll_restore_page(static_cast<int16_t>(yOld));
-            restore_rectangle(xRising, static_cast<WORD>(xRising + wRising_Width - 1), wRising_Rows);
-        }
-        wVideo_Offset = Video_Pages[bWrite_Page].wOffset;
-        scroll_write_page(static_cast<int16_t>(rising_y(wFrame)));
-        Font.write_centered(160, 0, szRising);
-        wVideo_Offset = Video_Pages[bWrite_Page].wOffset;
-
-        wait_until_counted(1);
-        BYTE bShown = bWrite_Page;
-        set_write_page(bDisplay_Page);
-        set_display_page(bShown);
+        if (wFrame < RISE_START || wFrame >= FADE_OUT_START)
+            Shown.save_palette(0, LAST_COLOR);  // in the blank after the retrace
+        else if (wFrame < RISE_START + RISE_FRAMES)
+            rise(Font, static_cast<WORD>(wFrame - RISE_START + 1), xRising, wRising_Width);
+        // The next frame's colours, ready for its blank.
+        fade(Shown, Colours, fade_step(static_cast<WORD>(wFrame + 1)));
     }
     set_text_mode();
     return 0;
