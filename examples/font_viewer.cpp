@@ -42,8 +42,7 @@ void make_colours(palette& Colours) {
     for (WORD wShade = 1; wShade <= 10; ++wShade) {
         BYTE bLevel = static_cast<BYTE>(13 + 5 * wShade);
         Colours.set_palette_index(static_cast<BYTE>(wShade << 4), rgb(bLevel, bLevel, bLevel));
-        Colours.set_palette_index(static_cast<BYTE>((wShade << 4) + START_COLOR),
-                                  rgb(0, bLevel, bLevel));
+        Colours.set_palette_index(static_cast<BYTE>((wShade << 4) + START_COLOR), rgb(0, bLevel, bLevel));
     }
 }
 

@@ -71,9 +71,9 @@ void make_colours(palette& Colours) {
     Colours.copy_palette_index(FIRST_EMBLEM_COLOR + 3, BAND_COLORS);
     for (WORD wShade = FIRST_TEXT_COLOR; wShade <= LAST_COLOR; wShade = static_cast<WORD>(wShade + 16)) {
         BYTE bLevel = static_cast<BYTE>(wShade >> 4);  // 1 to 10
-        Colours.set_palette_index(static_cast<BYTE>(wShade),
-                                  rgb(static_cast<BYTE>(13 + 5 * bLevel), static_cast<BYTE>(8 + 5 * bLevel),
-                                      static_cast<BYTE>(2 * bLevel)));
+        Colours.set_palette_index(
+            static_cast<BYTE>(wShade),
+            rgb(static_cast<BYTE>(13 + 5 * bLevel), static_cast<BYTE>(8 + 5 * bLevel), static_cast<BYTE>(2 * bLevel)));
         for (WORD i = 1; i < 16; ++i)
             Colours.copy_palette_index(static_cast<BYTE>(wShade + i), static_cast<BYTE>(wShade));
     }

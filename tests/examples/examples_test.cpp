@@ -87,8 +87,8 @@ int widen(int v) { return (v << 2) | (v >> 4); }
 // byte is 0 the picture must hold `background(x, y)`. Returns the number of
 // pixels that differ (and describes the first).
 template <typename Background>
-int text_differences(const test::png_file& png, const font_image& font, int x, int y, const std::string& text,
-                     int add, Background background) {
+int text_differences(const test::png_file& png, const font_image& font, int x, int y, const std::string& text, int add,
+                     Background background) {
     int differing = 0;
     for (char c : text) {
         const int glyph = c - fonttools::first_code;
@@ -125,14 +125,14 @@ void ink_columns(const font_image& font, const std::string& text, int& first, in
 
 // --- The title card (examples/title_card.cpp) ---
 
-const int band_rows = 25;                            // colours 1 to 8 from the top
+const int band_rows = 25;  // colours 1 to 8 from the top
 const int emblem_x = 16, emblem_y = 16, emblem_size = 32;
 const int copy_x = 272, copy_y = 152;
 const std::string title = "TITLE CARD";
 const int title_y = 24;
 const std::string rising = "rising over the bands";
-const int rising_top = 70;                           // where the line stops
-const int first_text_colour = 16;                    // the font's bytes are 10h to A0h
+const int rising_top = 70;         // where the line stops
+const int first_text_colour = 16;  // the font's bytes are 10h to A0h
 
 int band(int y) { return 1 + y / band_rows; }
 int band_at(int, int y) { return band(y); }
@@ -147,9 +147,9 @@ protected:
         run = new example_run(TITLE_PROGRAM);
         // Fade in from about 0.45 s to 1.35 s, the line rising until about
         // 3.3 s, fade out from about 5.2 s to 6.1 s, then the end.
-        status = run->run({"--seconds", "10", "--shot", "0.6:in1.png", "--shot", "0.9:in2.png", "--shot",
-                           "1.2:in3.png", "--shot", "2:rising.png", "--shot", "4.6:risen.png", "--shot",
-                           "5.6:out1.png", "--shot", "5.9:out2.png"});
+        status = run->run({"--seconds", "10", "--shot", "0.6:in1.png", "--shot", "0.9:in2.png", "--shot", "1.2:in3.png",
+                           "--shot", "2:rising.png", "--shot", "4.6:risen.png", "--shot", "5.6:out1.png", "--shot",
+                           "5.9:out2.png"});
     }
     static void TearDownTestSuite() {
         delete run;
@@ -171,8 +171,10 @@ TEST_F(title_card, fades_every_colour_up_and_down_in_steps) {
     // Band 8, the brightest emblem colour, the text's brightest shade and a
     // colour copied from band 8 (the emblem's last).
     const int entries[] = {8, 10, 0xA0, 12};
-    const colour full[] = {{widen(14), widen(21), widen(55)}, {widen(63), widen(50), 0},
-                           {widen(63), widen(58), widen(20)}, {widen(14), widen(21), widen(55)}};
+    const colour full[] = {{widen(14), widen(21), widen(55)},
+                           {widen(63), widen(50), 0},
+                           {widen(63), widen(58), widen(20)},
+                           {widen(14), widen(21), widen(55)}};
     const std::vector<std::string> up = {"in1.png", "in2.png", "in3.png", "rising.png"};
     const std::vector<std::string> down = {"risen.png", "out1.png", "out2.png"};
     for (int i = 0; i < 4; ++i) {
@@ -230,8 +232,10 @@ TEST_F(title_card, keeps_the_background_under_the_rising_line) {
                         first_ink_row = std::min(first_ink_row, row);
         ASSERT_GE(line_y, 0) << "no rising line";
         line_y -= first_ink_row;
-        if (name == "risen.png") EXPECT_EQ(line_y, rising_top);
-        else EXPECT_GT(line_y, rising_top);
+        if (name == "risen.png")
+            EXPECT_EQ(line_y, rising_top);
+        else
+            EXPECT_GT(line_y, rising_top);
         const int line_x = 160 - font->string_width(rising) / 2;
         EXPECT_EQ(text_differences(png, *font, line_x, line_y, rising, 0, band_at), 0);
 
@@ -300,9 +304,9 @@ TEST(font_viewer, shows_every_glyph_the_vertical_word_and_the_recoloured_line) {
 
     // The word down the right edge, glyph under glyph.
     for (std::size_t i = 0; i < vertical.size(); ++i)
-        EXPECT_EQ(text_differences(png, font, vertical_x, vertical_y + int(i) * font.height,
-                                   vertical.substr(i, 1), 0, black),
-                  0);
+        EXPECT_EQ(
+            text_differences(png, font, vertical_x, vertical_y + int(i) * font.height, vertical.substr(i, 1), 0, black),
+            0);
 
     // The recoloured line: every glyph byte moved by the start colour, into
     // colours that the table makes cyan, where the grid's are grey.
@@ -329,8 +333,8 @@ TEST(font_viewer, saves_the_recoloured_font) {
         for (std::size_t i = 0; i < font.glyphs[glyph].size(); ++i) {
             const int byte = font.glyphs[glyph][i];
             if (saved.glyphs[glyph][i] != (byte != 0 ? byte + start_colour : 0) && differing++ == 0)
-                ADD_FAILURE() << "glyph " << glyph << " byte " << i << ": " << int(saved.glyphs[glyph][i])
-                              << " after " << byte;
+                ADD_FAILURE() << "glyph " << glyph << " byte " << i << ": " << int(saved.glyphs[glyph][i]) << " after "
+                              << byte;
         }
     EXPECT_EQ(differing, 0);
     // The font it was loaded from is left as it was.

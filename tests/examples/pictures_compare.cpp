@@ -126,8 +126,8 @@ int main(int argc, char** argv) {
     // programs' own is.
     std::size_t last = emulated.size();
     while (last > 0 && all_zero(emulated[last - 1])) --last;
-    std::printf("%ld of DOSBox's %ld pictures agree with the emulated PC's %zu, in order\n", agreeing,
-                dosbox_pictures, emulated.size());
+    std::printf("%ld of DOSBox's %ld pictures agree with the emulated PC's %zu, in order\n", agreeing, dosbox_pictures,
+                emulated.size());
     if (fault.empty() && agreeing == 0) fault = "DOSBox showed no picture of the 320x200 256-colour mode";
     if (fault.empty() && next != last)
         fault = "DOSBox's last picture is the emulated PC's picture " + std::to_string(next) + ", not its last, " +
