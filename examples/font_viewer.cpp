@@ -97,11 +97,13 @@ int main() {
     for (WORD i = 0; i < sizeof szRecoloured_File; ++i) Font.szFilename[i] = szRecoloured_File[i];
     Font.save();
 
-    // Page 1 and its colours from the same retrace on.
+    // The colours first, while page 0 is shown, all of it colour 0, black
+    // in either table; then page 1 from the next retrace on.
     bKey_Code = 0;
     wait_for_retrace(1);
-    set_display_page(1);
     Colours.save_palette(0, 255);
+    wait_for_retrace(1);
+    set_display_page(1);
     for (WORD wFrame = 0; wFrame < SHOW_FRAMES && bKey_Code != ESC_SCAN_CODE; ++wFrame) wait_for_retrace(2);
     set_text_mode();
     return 0;
