@@ -15,6 +15,12 @@
 # it back (frontend_shared/program.cpp refuses to start one so copied).
 include(${CMAKE_CURRENT_LIST_DIR}/program_compile_options.cmake)
 
+# The emulated PC and the start (targets of this tree; an installed
+# package's config names its own).
+if(NOT DEFINED UNCHAINED_MACHINE_LIBRARIES)
+    set(UNCHAINED_MACHINE_LIBRARIES pc program_start)
+endif()
+
 set(PROGRAM_HOST_SYMBOLS ${CMAKE_BINARY_DIR}/generated/program_host.list)
 file(GENERATE OUTPUT ${PROGRAM_HOST_SYMBOLS} CONTENT "{\n  extern \"C++\" { hw::*; };\n};\n")
 
@@ -38,5 +44,5 @@ function(add_program_library name)
     target_compile_options(${name} INTERFACE -fPIC)
     target_link_options(${name} INTERFACE -Wl,--no-as-needed -Wl,--dynamic-list=${PROGRAM_HOST_SYMBOLS}
                         -Wl,--require-defined=_ZN2hw4idleEv)
-    target_link_libraries(${name} INTERFACE pc program_start)
+    target_link_libraries(${name} INTERFACE ${UNCHAINED_MACHINE_LIBRARIES})
 endfunction()

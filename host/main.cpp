@@ -1,4 +1,5 @@
 // The Linux program: the credits on the emulated PC.
+#include "frontend_shared/program_text.h"
 #include "host/runner.h"
 
 // Where the DOS program's heap starts, and the room it has for its text,
@@ -6,4 +7,21 @@
 #include "CREDITS_heap.h"
 #include "CREDITS_text_room.h"
 
-int main(int argc, char** argv) { return host::run_command_line(argc, argv, CREDITS_HEAP_START, CREDITS_TEXT_ROOM); }
+namespace {
+
+// The text of a run: --text's, checked against the font the program will
+// load, or the one the credits were built with.
+bool use_text(const host::options& o, std::string& error, std::string& warning) {
+    if (o.text_path.empty()) {
+        frontend::use_program_text(frontend::built_in_text());
+        return true;
+    }
+    const std::string font = o.machine.directory + "/" + host::font_file_name;
+    return frontend::use_text_file({o.text_path, o.text_path, o.machine.directory, font}, error, warning);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return host::run_command_line(host::credits_info(CREDITS_HEAP_START, CREDITS_TEXT_ROOM), argc, argv, use_text);
+}

@@ -145,14 +145,17 @@ std::string apply(options& o, const std::string& name, const std::string& value)
     return std::string();
 }
 
-// The one table of credits' options: getopt_long reads it, --help shows it.
-std::vector<cli::option_spec> option_table() {
+// The one table of the program's options: getopt_long reads it, --help
+// shows it.
+std::vector<cli::option_spec> option_table(const program_info& program) {
     std::string profiles;
     for (const named_bus_profile& profile : bus_profiles())
         profiles += std::string("\n") + profile.name + ": " + profile.description;
     std::string speed_list;
     for (const named_speed& speed : speeds()) speed_list += std::string("\n") + speed.name + ": " + speed.description;
-    return {
+    const std::string data_default =
+        program.data_file.empty() ? "(default: the current directory)" : "(default: where " + program.data_file + " is, see below)";
+    std::vector<cli::option_spec> table = {
         {"headless", 0, nullptr, "no window; virtual time runs as fast as the host allows"},
         {"record", 0, "FILE",
          "record the pictures: FILE.gif every displayed picture\nat its time, lossless; FILE.mp4 (H.264) or "
@@ -166,9 +169,6 @@ std::vector<cli::option_spec> option_table() {
          "KEY: " +
              std::string(frontend::key_names_summary())},
         {"seconds", 0, "S", "power the machine off at virtual time S (status 3)"},
-        {"text", 0, "FILE",
-         "the credits' text: a plain text file, one line of the\ncredits per line (default: the text they were "
-         "built\nwith)"},
         {"cpu", 0, "8086|286|386", "the processor FLAGS behave as (default 386)"},
         {"video", 0, "vga|ega", "the video adapter (default vga)"},
         {"v86", 0, nullptr,
@@ -179,7 +179,7 @@ std::vector<cli::option_spec> option_table() {
              std::to_string(frontend::dosbox_memory_bytes) +
              " bytes, what it gets in DOSBox); its heap is what\nits code, data and stack leave"},
         {"dir", 0, "DIR",
-         "the host directory that is the DOS current directory\n(default: where crystal.fnt is, see below)"},
+         "the host directory that is the DOS current directory\n" + data_default},
         {"bus", 0, "PROFILE", "what a port or video-memory access costs:" + profiles + "\n(default isa16)"},
         {"speed", 0, "SPEED",
          "how fast the processor runs the program's code, as the\ntime of one instruction:" + speed_list +
@@ -191,6 +191,14 @@ std::vector<cli::option_spec> option_table() {
         {"help", 'h', nullptr, "show this help and exit"},
         {"version", 0, nullptr, "show the version and exit"},
     };
+    if (program.text_option) {
+        const cli::option_spec text = {
+            "text", 0, "FILE",
+            "the credits' text: a plain text file, one line of the\ncredits per line (default: the text they were "
+            "built\nwith)"};
+        table.insert(table.begin() + 5, text);  // after --seconds
+    }
+    return table;
 }
 
 }  // namespace
@@ -202,13 +210,29 @@ record_format record_format_of(const std::string& path) {
     return record_format::none;
 }
 
+program_info credits_info(uint32_t heap_start, std::size_t dos_text_room) {
+    program_info program;
+    program.name = "credits";
+    program.heap_start = heap_start;
+    program.data_file = font_file_name;
+    program.data_from_bin = CREDITS_DATA_FROM_BIN;
+    program.text_option = true;
+    program.dos_text_room = dos_text_room;
+    return program;
+}
+
 parse_result parse_options(int argc, const char* const* argv, uint32_t heap_start) {
+    return parse_options(argc, argv, credits_info(heap_start, 0));
+}
+
+parse_result parse_options(int argc, const char* const* argv, const program_info& program) {
     parse_result result;
     options& o = result.opts;
-    o.machine = frontend::dosbox_machine(heap_start);
+    o.machine = frontend::dosbox_machine(program.heap_start);
+    o.data_file = program.data_file;
     std::set<std::string> seen;
 
-    const std::vector<cli::option_spec> table = option_table();
+    const std::vector<cli::option_spec> table = option_table(program);
     cli::parsed_line line = cli::parse(argc, argv, table);
     if (!line.error.empty()) {
         result.error = line.error;
@@ -259,74 +283,118 @@ parse_result parse_options(int argc, const char* const* argv, uint32_t heap_star
     return result;
 }
 
-std::string usage_text(std::size_t dos_text_room) {
-    return "Usage: credits [OPTION]...\n"
-           "Runs the credits on an emulated PC with a VGA, in a window or headless.\n"
-           "The options describe the machine; the credits program itself takes none.\n"
-           "\n"
-           "Options:\n" +
-           cli::options_help(option_table()) +
-           "\n"
-           "Options with a value take it as the next word or after '=' (--seconds=5).\n"
-           "Times are decimal seconds of virtual time (2.5, 0.05), below " +
-           frontend::grouped(frontend::seconds_limit) +
-           ".\n"
-           "\n"
-           "The font: the credits program reads crystal.fnt from its current directory.\n"
-           "Without --dir that is the current directory when it holds crystal.fnt (the\n"
-           "DOS program's own rule), otherwise the directory of the credits program when\n"
-           "the font was built beside it, otherwise the font installed with the program\n"
-           "(../share/credits from the program's directory). --dir DIR uses DIR.\n"
-           "\n"
-           "The text: --text FILE scrolls the lines of FILE in place of the text the\n"
-           "credits were built with: one line of the credits per line, with LF or CR LF\n"
-           "line ends; printable ASCII only; at most 24 characters and 320 pixels a line\n"
-           "in that crystal.fnt; below " +
-           frontend::grouped(frontend::text_stored_limit) +
-           " bytes as the program stores it (CR LF after\n"
-           "each line, a NUL at the end). A line that breaks a rule is named with its\n"
-           "number, and nothing runs (status 2). CREDITS.COM, built with a text of your\n"
-           "own (cmake -DCREDITS_TEXT=FILE), has room for " +
-           frontend::grouped(dos_text_room) +
-           " bytes of it, so stored.\n"
-           "The credits end when they fetch the text's last line: when too few empty\n"
-           "lines follow the last line with characters for it to rise through the\n"
-           "picture, a warning says how many to add at the end; the credits still run.\n"
-           "\n"
-           "The video: --record FILE.mp4 or FILE.webm makes a frame every second vertical\n"
-           "sync (31469/898 frames a second, the pace of the credits), each pixel 5x6\n"
-           "video pixels, the colours as limited-range BT.709 yuv420p and tagged so. An\n"
-           "MP4 has its index in front and needs a file; a WebM can go to a pipe.\n"
-           "\n"
-           "In the window: Esc or closing the window sends Esc (closing it again powers\n"
-           "the machine off), other keys go to the machine, Alt+Enter toggles full\n"
-           "screen, Alt+Pause pauses and resumes the machine, Ctrl+F5 saves the picture\n"
-           "as credits-NNN.png in the current directory. Without a display the program\n"
-           "says so and runs headless: --record FILE.gif or --shot keep its pictures.\n"
-           "\n"
-           "Files are written whole or not at all: what is at the path stays as it was\n"
-           "until the new file is complete. A file that cannot be written ends the run\n"
-           "at once. SIGINT, SIGTERM or SIGHUP end the run where it is; the recording\n"
-           "then holds every picture up to that point.\n"
-           "\n"
-           "Exit status:\n"
-           "  0, 1    the DOS program's own\n"
-           "  2       machine error: bad option, the window cannot open when --scale or\n"
-           "          --fullscreen asks for it, a file cannot be written, --dir is no\n"
-           "          directory, the --text file cannot be read or breaks the rules of\n"
-           "          a text\n"
-           "  3       --seconds (or closing the window twice) powered the machine off\n"
-           "  128+N   signal N ended the run (130 for SIGINT, 143 for SIGTERM)\n";
+std::string usage_text(std::size_t dos_text_room) { return usage_text(credits_info(0, dos_text_room)); }
+
+std::string usage_text(const program_info& program) {
+    const std::string& name = program.name;
+    const bool credits = program.text_option;
+    std::string text = "Usage: " + name + " [OPTION]...\n";
+    if (credits)
+        text +=
+            "Runs the credits on an emulated PC with a VGA, in a window or headless.\n"
+            "The options describe the machine; the credits program itself takes none.\n";
+    else
+        text += "Runs " + name +
+                " on an emulated PC with a VGA, in a window or headless.\n"
+                "The options describe the machine; the program itself takes none.\n";
+    text += "\n"
+            "Options:\n" +
+            cli::options_help(option_table(program)) +
+            "\n"
+            "Options with a value take it as the next word or after '=' (--seconds=5).\n"
+            "Times are decimal seconds of virtual time (2.5, 0.05), below " +
+            frontend::grouped(frontend::seconds_limit) +
+            ".\n"
+            "\n";
+    if (credits) {
+        text +=
+            "The font: the credits program reads crystal.fnt from its current directory.\n"
+            "Without --dir that is the current directory when it holds crystal.fnt (the\n"
+            "DOS program's own rule), otherwise the directory of the credits program when\n"
+            "the font was built beside it, otherwise the font installed with the program\n"
+            "(../share/credits from the program's directory). --dir DIR uses DIR.\n"
+            "\n"
+            "The text: --text FILE scrolls the lines of FILE in place of the text the\n"
+            "credits were built with: one line of the credits per line, with LF or CR LF\n"
+            "line ends; printable ASCII only; at most 24 characters and 320 pixels a line\n"
+            "in that crystal.fnt; below " +
+            frontend::grouped(frontend::text_stored_limit) +
+            " bytes as the program stores it (CR LF after\n"
+            "each line, a NUL at the end). A line that breaks a rule is named with its\n"
+            "number, and nothing runs (status 2). CREDITS.COM, built with a text of your\n"
+            "own (cmake -DCREDITS_TEXT=FILE), has room for " +
+            frontend::grouped(program.dos_text_room) +
+            " bytes of it, so stored.\n"
+            "The credits end when they fetch the text's last line: when too few empty\n"
+            "lines follow the last line with characters for it to rise through the\n"
+            "picture, a warning says how many to add at the end; the credits still run.\n"
+            "\n"
+            "The video: --record FILE.mp4 or FILE.webm makes a frame every second vertical\n"
+            "sync (31469/898 frames a second, the pace of the credits), each pixel 5x6\n"
+            "video pixels, the colours as limited-range BT.709 yuv420p and tagged so. An\n"
+            "MP4 has its index in front and needs a file; a WebM can go to a pipe.\n";
+    } else {
+        if (program.data_file.empty())
+            text += "The program's current directory: the current directory; --dir DIR names\nanother.\n";
+        else
+            text += "The data: the program reads " + program.data_file +
+                    " from its current directory. Without --dir that\n"
+                    "is the current directory when it holds the file (the DOS program's own\n"
+                    "rule), otherwise the directory of the program" +
+                    (program.data_from_bin.empty()
+                         ? std::string()
+                         : ",\notherwise the data installed with it (" + program.data_from_bin +
+                               " from the program's\ndirectory)") +
+                    ". --dir DIR uses DIR.\n";
+        text +=
+            "\n"
+            "The video: --record FILE.mp4 or FILE.webm makes a frame every second vertical\n"
+            "sync (31469/898 frames a second), each pixel 5x6 video pixels, the colours\n"
+            "as limited-range BT.709 yuv420p and tagged so. An MP4 has its index in\n"
+            "front and needs a file; a WebM can go to a pipe.\n";
+    }
+    text += "\n"
+            "In the window: Esc or closing the window sends Esc (closing it again powers\n"
+            "the machine off), other keys go to the machine, Alt+Enter toggles full\n"
+            "screen, Alt+Pause pauses and resumes the machine, Ctrl+F5 saves the picture\n"
+            "as " +
+            name +
+            "-NNN.png in the current directory. Without a display the program\n"
+            "says so and runs headless: --record FILE.gif or --shot keep its pictures.\n"
+            "\n"
+            "Files are written whole or not at all: what is at the path stays as it was\n"
+            "until the new file is complete. A file that cannot be written ends the run\n"
+            "at once. SIGINT, SIGTERM or SIGHUP end the run where it is; the recording\n"
+            "then holds every picture up to that point.\n"
+            "\n"
+            "Exit status:\n"
+            "  0, 1    the DOS program's own\n"
+            "  2       machine error: bad option, the window cannot open when --scale or\n"
+            "          --fullscreen asks for it, a file cannot be written, --dir is no\n";
+    if (credits)
+        text +=
+            "          directory, the --text file cannot be read or breaks the rules of\n"
+            "          a text\n";
+    else
+        text += "          directory\n";
+    text +=
+        "  3       --seconds (or closing the window twice) powered the machine off\n"
+        "  128+N   signal N ended the run (130 for SIGINT, 143 for SIGTERM)\n";
+    return text;
 }
 
-std::string font_directory(const std::vector<std::string>& candidates) {
+std::string data_directory(const std::vector<std::string>& candidates, const std::string& data_file) {
     for (const std::string& directory : candidates) {
-        if (access((directory + "/" + font_file_name).c_str(), R_OK) == 0) return directory;
+        if (!data_file.empty() && access((directory + "/" + data_file).c_str(), R_OK) == 0) return directory;
     }
     return candidates.empty() ? "." : candidates.front();
 }
 
-std::vector<std::string> font_search_path() {
+std::string font_directory(const std::vector<std::string>& candidates) {
+    return data_directory(candidates, font_file_name);
+}
+
+std::vector<std::string> data_search_path(const std::string& data_from_bin) {
     std::vector<std::string> path = {"."};
     std::vector<char> program(4096);
     ssize_t length = readlink("/proc/self/exe", program.data(), program.size() - 1);
@@ -335,7 +403,7 @@ std::vector<std::string> font_search_path() {
         directory = directory.substr(0, directory.rfind('/'));
         if (directory.empty()) directory = "/";
         path.push_back(directory);
-        path.push_back(directory + "/" + CREDITS_DATA_FROM_BIN);
+        if (!data_from_bin.empty()) path.push_back(directory + "/" + data_from_bin);
     }
     return path;
 }

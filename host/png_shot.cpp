@@ -9,6 +9,7 @@
 #include "frontend_shared/colours.h"
 #include "frontend_shared/output_file.h"
 #include "frontend_shared/printable.h"
+#include "host/program_name.h"
 
 namespace host {
 
@@ -61,8 +62,10 @@ bool write_png(const std::string& path, const pc::picture& p, std::string& error
 
 bool save_screenshot(const pc::picture& p, std::string& name, std::string& error) {
     for (int number = 1; number <= 999; ++number) {
-        char candidate[32];
-        std::snprintf(candidate, sizeof candidate, "credits-%03d.png", number);
+        char number_text[16];
+        std::snprintf(number_text, sizeof number_text, "-%03d.png", number);
+        const std::string name_text = program_name() + number_text;
+        const char* candidate = name_text.c_str();
         struct stat status;
         if (lstat(candidate, &status) == 0) continue;  // taken
         frontend::output_file file;
@@ -79,7 +82,7 @@ bool save_screenshot(const pc::picture& p, std::string& name, std::string& error
         name = candidate;
         return true;
     }
-    error = "cannot write a screenshot: credits-001.png to credits-999.png all exist";
+    error = "cannot write a screenshot: " + program_name() + "-001.png to " + program_name() + "-999.png all exist";
     return false;
 }
 

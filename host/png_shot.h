@@ -14,9 +14,9 @@ namespace host {
 // file and the fault.
 bool write_png(const std::string& path, const pc::picture& p, std::string& error);
 
-// Writes `p` to the first free credits-NNN.png (001 to 999) in the current
-// directory, never over a file that took the name meanwhile; returns the
-// name, or false with the error.
+// Writes `p` to the first free NAME-NNN.png (001 to 999; NAME the program's
+// name, host/program_name.h) in the current directory, never over a file
+// that took the name meanwhile; returns the name, or false with the error.
 bool save_screenshot(const pc::picture& p, std::string& name, std::string& error);
 
 }  // namespace host

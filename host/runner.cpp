@@ -11,9 +11,9 @@
 #include "frontend_shared/output_file.h"
 #include "frontend_shared/pacer.h"
 #include "frontend_shared/printable.h"
-#include "frontend_shared/program_text.h"
 #include "frontend_shared/seconds.h"
 #include "frontend_shared/session.h"
+#include "host/program_name.h"
 #include "host/recorder.h"
 #include "host/shots.h"
 #include "host/stop_signals.h"
@@ -25,7 +25,7 @@ namespace {
 
 // One line, whatever the message quotes: values are cut where they are
 // quoted, and this catches anything that was not.
-void report(const std::string& message) { frontend::print_message("credits", message); }
+void report(const std::string& message) { frontend::print_message(program_name().c_str(), message); }
 
 // One line on a terminal's stderr that shows how far the recording is.
 class progress_line {
@@ -46,7 +46,7 @@ public:
 
 private:
     void print(uint64_t time_ns, uint64_t frames) {
-        std::fprintf(stderr, "\rcredits: recording %s: %.1f s, %llu frame%s ", path_.c_str(),
+        std::fprintf(stderr, "\r%s: recording %s: %.1f s, %llu frame%s ", program_name().c_str(), path_.c_str(),
                      static_cast<double>(time_ns) / frontend::ns_per_second, static_cast<unsigned long long>(frames),
                      frames == 1 ? "" : "s");
         std::fflush(stderr);
@@ -62,17 +62,19 @@ bool is_directory(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The output, if any, that would be written over an input: the font the
-// program reads or the --text file, with a message that says so.
+// The output, if any, that would be written over an input: the data file
+// the program reads or the --text file, with a message that says so.
 std::string output_over_input(const options& o) {
-    const std::string font = o.machine.directory + "/" + font_file_name;
+    const std::string& data_file = o.data_file;
+    const std::string font = o.machine.directory + "/" + data_file;
     std::vector<std::pair<std::string, std::string>> outputs;  // the option and its path
     if (!o.record_path.empty()) outputs.push_back({"--record", o.record_path});
     for (const shot_request& shot : o.shots) outputs.push_back({"--shot", shot.path});
     for (const auto& [option, path] : outputs) {
         const std::string named = option + " " + frontend::shown_path(path);
-        if (frontend::same_file(path, font))
-            return named + ": is the font the program reads (" + frontend::shown_path(font) + "); choose another file";
+        if (!data_file.empty() && frontend::same_file(path, font))
+            return named + ": is the " + (data_file == font_file_name ? "font" : "file") + " the program reads (" +
+                   frontend::shown_path(font) + "); choose another file";
         if (!o.text_path.empty() && frontend::same_file(path, o.text_path))
             return named + ": is the text the credits show (--text " + frontend::shown_path(o.text_path) +
                    "); choose another file";
@@ -132,7 +134,7 @@ struct run_outputs {
 
 }  // namespace
 
-int run(const options& o) {
+int run(const options& o, run_preparation prepare) {
     if (!is_directory(o.machine.directory)) {
         report("--dir " + frontend::shown_path(o.machine.directory) + ": not a directory");
         return frontend::status_machine_error;
@@ -145,13 +147,9 @@ int run(const options& o) {
     catch_stop_signals();
 
     std::string error;
-    if (o.text_path.empty()) {
-        frontend::use_program_text(frontend::built_in_text());
-    } else {
+    if (prepare) {
         std::string warning;
-        if (!frontend::use_text_file(
-                {o.text_path, o.text_path, o.machine.directory, o.machine.directory + "/" + font_file_name}, error,
-                warning)) {
+        if (!prepare(o, error, warning)) {
             report(error);
             return frontend::status_machine_error;
         }
@@ -177,9 +175,9 @@ int run(const options& o) {
                 return frontend::status_machine_error;
             }
             if (o.record_path.empty() && o.shots.empty())
-                report("no display (" + error +
-                       "): nothing can be shown; to see the credits, record them: "
-                       "credits --record FILE.gif");
+                report("no display (" + error + "): nothing can be shown; to see " +
+                       (program_name() == "credits" ? "the credits, record them" : "it, record it") + ": " +
+                       program_name() + " --record FILE.gif");
             else
                 report("no display (" + error + "), running headless");
         }
@@ -218,36 +216,37 @@ int run(const options& o) {
     return status;
 }
 
-int run_command_line(int argc, const char* const* argv, uint32_t heap_start, std::size_t dos_text_room) {
+int run_command_line(const program_info& program, int argc, const char* const* argv, run_preparation prepare) {
+    set_program_name(program.name);
     frontend::report_write_signals_as_faults();
-    parse_result parsed = parse_options(argc, argv, heap_start);
+    parse_result parsed = parse_options(argc, argv, program);
     if (!parsed.error.empty()) {
         report(parsed.error);
-        std::fprintf(stderr, "%s\n", cli::try_help("credits").c_str());
+        std::fprintf(stderr, "%s\n", cli::try_help(program.name).c_str());
         return frontend::status_machine_error;
     }
     if (parsed.opts.help) {
-        std::fputs(usage_text(dos_text_room).c_str(), stdout);
+        std::fputs(usage_text(program).c_str(), stdout);
         return 0;
     }
     if (parsed.opts.version) {
-        std::printf("%s\n", cli::version_line("credits").c_str());
+        std::printf("%s\n", cli::version_line(program.name).c_str());
         return 0;
     }
     options o = parsed.opts;
     std::vector<std::string> search;
     if (!o.directory_given) {
-        search = font_search_path();
-        o.machine.directory = font_directory(search);
+        search = data_search_path(program.data_from_bin);
+        o.machine.directory = data_directory(search, program.data_file);
     }
-    int status = run(o);
-    // The program's own message names the font; say where it was looked for.
-    std::string font = o.machine.directory + "/" + font_file_name;
-    if (status == 1 && !o.directory_given && access(font.c_str(), R_OK) != 0) {
+    int status = run(o, prepare);
+    // The program's own message names the file; say where it was looked for.
+    std::string data = o.machine.directory + "/" + program.data_file;
+    if (status == 1 && !program.data_file.empty() && !o.directory_given && access(data.c_str(), R_OK) != 0) {
         std::string places;
         for (const std::string& directory : search)
             places += (places.empty() ? "" : ", ") + frontend::shown_path(directory);
-        report(std::string("no ") + font_file_name + " in " + places + "; --dir DIR names the directory that holds it");
+        report("no " + program.data_file + " in " + places + "; --dir DIR names the directory that holds it");
     }
     return status;
 }

@@ -3,22 +3,25 @@
 #ifndef HOST_RUNNER_H
 #define HOST_RUNNER_H
 
-#include <cstddef>
-#include <cstdint>
+#include <string>
 
 #include "host/options.h"
 
 namespace host {
 
+// What a program puts in place before each run, beside the machine (the
+// credits: their text). False with one line in `error` when the run cannot
+// start; a `warning` is reported and the run goes on.
+using run_preparation = bool (*)(const options& o, std::string& error, std::string& warning);
+
 // Starts the program linked into the process on the machine `o` describes
 // and returns the exit status.
-int run(const options& o);
+int run(const options& o, run_preparation prepare = nullptr);
 
-// The whole command line: --help, a bad option (one line on stderr, status
-// 2) or the run. `heap_start` is where the DOS program's heap starts in its
-// memory, and `dos_text_room` the room it has for its built-in text (for
-// --help).
-int run_command_line(int argc, const char* const* argv, uint32_t heap_start, std::size_t dos_text_room);
+// The whole command line of `program`: --help, a bad option (one line on
+// stderr, status 2) or the run.
+int run_command_line(const program_info& program, int argc, const char* const* argv,
+                     run_preparation prepare = nullptr);
 
 }  // namespace host
 

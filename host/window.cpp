@@ -14,6 +14,7 @@
 #include "frontend_shared/printable.h"
 #include "host/options.h"
 #include "host/png_shot.h"
+#include "host/program_name.h"
 #include "host/sdl_library.h"
 #include "host/stop_signals.h"
 #include "host/window_fit.h"
@@ -135,14 +136,15 @@ bool window::open(int scale, bool fullscreen, std::string& error) {
     if (sdl_->GetDisplayUsableBounds(0, &desktop) != 0) desktop = {0, 0, 0, 0};
     fitted_scale fitted = fit_scale(desktop.w, desktop.h, scale, default_scale);
     if (fitted.reduced) {
-        std::fprintf(stderr, "credits: --scale %d (%dx%d) does not fit the desktop's %dx%d: using %d (%dx%d)\n", scale,
+        std::fprintf(stderr, "%s: --scale %d (%dx%d) does not fit the desktop's %dx%d: using %d (%dx%d)\n",
+                     program_name().c_str(), scale,
                      aspect_width * scale, aspect_height * scale, desktop.w, desktop.h, fitted.scale,
                      aspect_width * fitted.scale, aspect_height * fitted.scale);
     }
     scale = fitted.scale;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = sdl_->CreateWindow("credits", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, aspect_width * scale,
+    window_ = sdl_->CreateWindow(program_name().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, aspect_width * scale,
                                  aspect_height * scale, flags);
     if (!window_ || !open_renderer()) {
         error = sdl_->GetError();
@@ -318,17 +320,18 @@ void window::toggle_fullscreen() {
 void window::screenshot() {
     std::string name, error;
     if (!save_screenshot(*last_, name, error)) {
-        frontend::print_message("credits", error);
+        frontend::print_message(program_name().c_str(), error);
         return;
     }
     std::vector<char> directory(4096);
     const char* where = getcwd(directory.data(), directory.size()) ? directory.data() : ".";
-    frontend::print_message("credits", "screenshot saved as " + std::string(where) + "/" + name);
+    frontend::print_message(program_name().c_str(), "screenshot saved as " + std::string(where) + "/" + name);
 }
 
 void window::set_paused(bool paused) {
     paused_ = paused;
-    sdl_->SetWindowTitle(window_, paused ? "credits (paused: Alt+Pause resumes)" : "credits");
+    const std::string title = paused ? program_name() + " (paused: Alt+Pause resumes)" : program_name();
+    sdl_->SetWindowTitle(window_, title.c_str());
     if (pause_listener_) pause_listener_(paused);
 }
 

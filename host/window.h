@@ -6,7 +6,7 @@
 // Keys: Esc and every other mapped key go to the machine as they are pressed
 // and released (held for at least 50 ms of virtual time); closing the window sends Esc (press, release 50 ms later),
 // closing it again powers the machine off; Alt+Enter toggles full screen;
-// Ctrl+F5 saves the picture as credits-NNN.png in the current directory;
+// Ctrl+F5 saves the picture as NAME-NNN.png (png_shot.h) in the current directory;
 // Alt+Pause pauses the machine and resumes it (the picture stays).
 #ifndef HOST_WINDOW_H
 #define HOST_WINDOW_H

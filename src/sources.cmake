@@ -1,4 +1,5 @@
-# The system's own modules, one list for every target: the Linux and DOS
+# The system's own modules (the display library's, LIBRARY_MODULE_SOURCES,
+# and the credits'), one list for every target: the Linux and DOS
 # builds here, and the web build (web/CMakeLists.txt), which includes this
 # file. A DOS program takes the drawing loops that have assembly beside them
 # (font/draw_char_row, bitmap/set_bitmap_rows, sinbobs/clear_bitmap_rows)
@@ -6,14 +7,17 @@
 # is the DOS program's alone: on Linux and in the page the executable holds
 # it (frontend_shared/program_text.h), and the program is built from
 # SYSTEM_SOURCES_WITHOUT_TEXT.
-set(SYSTEM_SOURCES
+set(LIBRARY_MODULE_SOURCES
     std/std.cpp std/stdx.cpp
     vga/vga.cpp vga/vgax.cpp
     palette/palette.cpp palette/palettex.cpp
     font/font.cpp font/fontx.cpp font/draw_char_row.cpp font/font_codec.cpp
     bitmap/bitmap.cpp bitmap/bitmapx.cpp bitmap/set_bitmap_rows.cpp
-    sinbobs/sinbobs.cpp sinbobs/sinbobsx.cpp sinbobs/clear_bitmap_rows.cpp
-    credits/credits.cpp credits/creditsx.cpp credits/text.cpp credits/ball.cpp)
-list(TRANSFORM SYSTEM_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+    sinbobs/sinbobs.cpp sinbobs/sinbobsx.cpp sinbobs/clear_bitmap_rows.cpp)
+list(TRANSFORM LIBRARY_MODULE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+# The credits, the library's first user.
+set(CREDITS_SOURCES credits/credits.cpp credits/creditsx.cpp credits/text.cpp credits/ball.cpp)
+list(TRANSFORM CREDITS_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+set(SYSTEM_SOURCES ${LIBRARY_MODULE_SOURCES} ${CREDITS_SOURCES})
 set(SYSTEM_SOURCES_WITHOUT_TEXT ${SYSTEM_SOURCES})
 list(REMOVE_ITEM SYSTEM_SOURCES_WITHOUT_TEXT ${CMAKE_CURRENT_LIST_DIR}/credits/text.cpp)

@@ -32,13 +32,16 @@
 #include "frontend_shared/keys.h"
 #include "frontend_shared/pacer.h"
 #include "frontend_shared/pixel_rows.h"
+#ifdef PAGE_CREDITS_TEXT
 #include "frontend_shared/program_text.h"
+#endif
 #include "frontend_shared/seconds.h"
 #include "frontend_shared/session.h"
 #include "hw/pc/machine.h"
 
-// The DOS program's heap, generated with the DOS build.
-#include "CREDITS_heap.h"
+// The DOS program's heap, generated with the DOS build: PAGE_HEAP_HEADER
+// defines PAGE_HEAP_START (web/CMakeLists.txt).
+#include PAGE_HEAP_HEADER
 
 EM_JS(void, page_picture, (double seconds), { Module.onPicture(seconds); });
 EM_JS(void, page_console, (const char* text, size_t length), { Module.onConsole(UTF8ToString(text, length)); });
@@ -187,18 +190,23 @@ extern "C" {
 // dropped text in text_directory ("" for the built-in one), checked as
 // --text checks a file, against the font the page calls `font`.
 EMSCRIPTEN_KEEPALIVE int web_run(const char* keys, const char* seconds, const char* text, const char* font) {
-    pc::machine_options options = frontend::dosbox_machine(CREDITS_HEAP_START);
+    pc::machine_options options = frontend::dosbox_machine(PAGE_HEAP_START);
     options.directory = dos_directory;
     std::vector<frontend::key_event> key_events;
     std::string fault;
     if (*keys) fault = frontend::read_key_script("keys", keys, key_events);
     if (fault.empty() && *seconds) fault = frontend::read_power_off("seconds", seconds, options.power_off_ns);
+#ifdef PAGE_CREDITS_TEXT
     if (fault.empty() && *text) {
         const frontend::text_file file{text_directory + std::string(text), text, dos_directory, font};
         std::string warning;
         if (!frontend::use_text_file(file, fault, warning) && fault.empty()) fault = "the text cannot be used";
         if (fault.empty() && !warning.empty()) say(warning + "\n");
     }
+#else
+    (void)text;
+    (void)font;
+#endif
     if (!fault.empty()) {
         say(fault + "\n");
         return frontend::status_machine_error;

@@ -1,0 +1,79 @@
+# The display library as an installed CMake package, `unchained`: a project
+# of its own then needs only
+#   find_package(unchained REQUIRED)
+#   add_unchained_program(mydemo SOURCES mydemo.cpp DATA myfont.fnt)
+# (cmake/unchained.cmake). Installed:
+#   share/unchained/   the modules (src/: headers, sources, the drawing loops
+#                      in assembly, the bobs' sine tables as this build made
+#                      them), the run-time frame and the hardware interface
+#                      (hw/: its headers, the DOS backend with its start-up
+#                      code and linker script, the emulated PC's headers),
+#                      the Linux program's main and the front end's headers
+#                      (host/, frontend_shared/), the page's sources (web/)
+#                      and the build helpers (cmake/): the function compiles
+#                      the modules with each program, for DOS (one link-time
+#                      optimised .COM) and for Linux (the program's shared
+#                      object)
+#   lib/unchained/     the Linux front end and the emulated PC, as static
+#                      libraries (UNCHAINED_INSTALLED_LIBRARIES)
+#   lib/cmake/unchained/  unchainedConfig.cmake and its version file
+set(UNCHAINED_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/unchained)
+set(UNCHAINED_LIB_DIR ${CMAKE_INSTALL_LIBDIR}/unchained)
+set(UNCHAINED_CONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/unchained)
+
+# The libraries a Linux program of the package links, each with the ones
+# it needs among them (as their targets here link them).
+set(UNCHAINED_INSTALLED_LIBRARIES host_frontend credits_options command_line frontend_shared output_file
+                                  program_start pc printable)
+install(TARGETS ${UNCHAINED_INSTALLED_LIBRARIES} ARCHIVE DESTINATION ${UNCHAINED_LIB_DIR})
+
+# The modules, whole; the credits are no part of the library.
+foreach(module std vga palette font bitmap sinbobs)
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/${module} DESTINATION ${UNCHAINED_SHARE_DIR}/src)
+endforeach()
+install(FILES ${CMAKE_BINARY_DIR}/generated/sine_tables.cpp DESTINATION ${UNCHAINED_SHARE_DIR}/src/sinbobs)
+install(FILES ${PROJECT_SOURCE_DIR}/src/sources.cmake DESTINATION ${UNCHAINED_SHARE_DIR}/src)
+install(FILES ${PROJECT_SOURCE_DIR}/hw/hw.h ${PROJECT_SOURCE_DIR}/hw/runtime.h ${PROJECT_SOURCE_DIR}/hw/runtime.cpp
+              ${PROJECT_SOURCE_DIR}/hw/program_names.h ${PROJECT_SOURCE_DIR}/hw/program_memory.h
+        DESTINATION ${UNCHAINED_SHARE_DIR}/hw)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/hw/dos DESTINATION ${UNCHAINED_SHARE_DIR}/hw)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/hw/pc/ DESTINATION ${UNCHAINED_SHARE_DIR}/hw/pc FILES_MATCHING PATTERN "*.h")
+install(FILES ${PROJECT_SOURCE_DIR}/host/program_main.cpp ${PROJECT_SOURCE_DIR}/host/runner.h
+              ${PROJECT_SOURCE_DIR}/host/options.h
+        DESTINATION ${UNCHAINED_SHARE_DIR}/host)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/frontend_shared/ DESTINATION ${UNCHAINED_SHARE_DIR}/frontend_shared
+        FILES_MATCHING PATTERN "*.h")
+# The page's: its own sources, and the sources of the emulated PC and of
+# what the front ends share, which emscripten compiles with each page.
+install(FILES ${PROJECT_SOURCE_DIR}/web/CMakeLists.txt ${PROJECT_SOURCE_DIR}/web/page.cpp
+              ${PROJECT_SOURCE_DIR}/web/program.cpp ${PROJECT_SOURCE_DIR}/web/page.html
+        DESTINATION ${UNCHAINED_SHARE_DIR}/web)
+set(UNCHAINED_WEB_LISTS)
+foreach(part "MACHINE pc hw/pc" "FRONTEND frontend_shared frontend_shared" "PRINTABLE printable frontend_shared")
+    separate_arguments(part UNIX_COMMAND "${part}")
+    list(GET part 0 list)
+    list(GET part 1 target)
+    list(GET part 2 directory)
+    get_target_property(sources ${target} SOURCES)
+    install(FILES ${sources} DESTINATION ${UNCHAINED_SHARE_DIR}/${directory})
+    set(installed)
+    foreach(source ${sources})
+        get_filename_component(name ${source} NAME)
+        list(APPEND installed \${_unchained_share}/${directory}/${name})
+    endforeach()
+    list(JOIN installed "|" installed)
+    string(APPEND UNCHAINED_WEB_LISTS " \"-D${list}_SOURCES=${installed}\"")
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/unchained.cmake ${PROJECT_SOURCE_DIR}/cmake/dos.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/programs.cmake ${PROJECT_SOURCE_DIR}/cmake/program_compile_options.cmake
+        DESTINATION ${UNCHAINED_SHARE_DIR}/cmake)
+
+include(CMakePackageConfigHelpers)
+file(RELATIVE_PATH UNCHAINED_CONFIG_TO_PREFIX /prefix/${UNCHAINED_CONFIG_DIR} /prefix)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/unchainedConfig.cmake.in
+               ${CMAKE_BINARY_DIR}/package/unchainedConfig.cmake @ONLY)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/unchainedConfigVersion.cmake
+                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/package/unchainedConfig.cmake
+              ${CMAKE_BINARY_DIR}/package/unchainedConfigVersion.cmake
+        DESTINATION ${UNCHAINED_CONFIG_DIR})

@@ -1,0 +1,204 @@
+# Building a program with the display library for every target:
+#
+#   add_unchained_program(NAME SOURCES files... [DATA files...] [WEB ON])
+#
+# makes, from the program's sources and the library's modules,
+#   NAME.COM  in ${CMAKE_BINARY_DIR}/dos (NAME in capitals; target NAME_com):
+#             the DOS program, with the machine check and the rules of every
+#             DOS program here (dos.cmake)
+#   NAME      in the current binary directory: the program on the emulated
+#             PC (programs.cmake) with the Linux front end and its options
+#             (host/program_main.cpp)
+#   NAME.html with WEB ON, beside NAME, when emscripten is installed: the
+#             program in a web page (target NAME_web)
+# The DATA files are copied beside NAME.COM and beside NAME, where the
+# program opens them by name from its current directory; the Linux program
+# takes the directory that holds the first of them as that directory.
+#
+# This tree builds the credits with the same function (unchained_program,
+# which takes a few keywords of the tree's own) and so does a project that
+# finds the installed package (unchainedConfig.cmake). What differs between
+# the two is named by these variables, set before the function is called:
+#   UNCHAINED_MODULE_SOURCES   the library's modules (for both targets)
+#   UNCHAINED_MODULE_TABLES    the modules' tables (the bobs' sine tables),
+#                              which come after the program's own sources
+#   UNCHAINED_MODULE_DEPENDS   targets that make those tables, if any
+#   UNCHAINED_HOST_LIBRARIES   the Linux front end as a library
+#   UNCHAINED_MACHINE_LIBRARIES  the emulated PC and the program's start
+#                              (programs.cmake)
+#   UNCHAINED_WEB_SOURCES      the page's other sources, as web/CMakeLists.txt
+#                              takes them: -DMACHINE_SOURCES=a|b|...
+#                              -DFRONTEND_SOURCES=... -DPRINTABLE_SOURCES=...
+# The sources the function compiles (hw/, src/, host/program_main.cpp) are
+# found beside this file's folder, in the tree and in an installation alike.
+include(${CMAKE_CURRENT_LIST_DIR}/dos.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/programs.cmake)
+
+function(add_unchained_program name)
+    # Checked one by one, so that a mistake is named in one line.
+    set(keyword)
+    set(sources)
+    set(data)
+    set(web OFF)
+    foreach(argument ${ARGN})
+        if(argument MATCHES "^(SOURCES|DATA|WEB)$")
+            set(keyword ${argument})
+        elseif(NOT keyword)
+            message(FATAL_ERROR "add_unchained_program(${name}): unknown keyword '${argument}' "
+                                "(it takes SOURCES files... [DATA files...] [WEB ON])")
+        elseif(keyword STREQUAL "SOURCES")
+            list(APPEND sources ${argument})
+        elseif(keyword STREQUAL "DATA")
+            list(APPEND data ${argument})
+        elseif(keyword STREQUAL "WEB" AND NOT web_given AND argument MATCHES "^(ON|OFF|TRUE|FALSE|YES|NO|1|0)$")
+            set(web ${argument})
+            set(web_given TRUE)
+        else()
+            message(FATAL_ERROR "add_unchained_program(${name}): unknown keyword '${argument}' "
+                                "(it takes SOURCES files... [DATA files...] [WEB ON])")
+        endif()
+    endforeach()
+    if(NOT sources)
+        message(FATAL_ERROR "add_unchained_program(${name}): no SOURCES given")
+    endif()
+    set(web_argument)
+    if(web)
+        set(web_argument WEB)
+    endif()
+    unchained_program(${name} SOURCES ${sources} DATA ${data} ${web_argument})
+endfunction()
+
+# add_unchained_program's work, with the tree's own keywords for the
+# credits:
+#   DOS_TEXT SOURCE INCLUDED  SOURCE, one of SOURCES, is the DOS program's
+#                             alone and holds its built-in text (add_dos_program's TEXT)
+#   MAIN file                 the Linux program's main in place of host/program_main.cpp
+#   OUTPUT_DIRECTORY dir      where the Linux program goes
+function(unchained_program name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "WEB" "MAIN;OUTPUT_DIRECTORY" "SOURCES;DATA;DOS_TEXT")
+    get_filename_component(root ${CMAKE_CURRENT_FUNCTION_LIST_DIR} DIRECTORY)
+    if(NOT name MATCHES "^[A-Za-z0-9_]+$")
+        message(FATAL_ERROR "add_unchained_program: '${name}' is not a DOS file name (letters, digits, _)")
+    endif()
+    string(LENGTH "${name}" name_length)
+    if(name_length GREATER 8)
+        message(FATAL_ERROR "add_unchained_program: '${name}' is longer than the 8 characters of a DOS file name")
+    endif()
+
+    set(sources)
+    foreach(source ${arg_SOURCES})
+        get_filename_component(path ${source} ABSOLUTE)
+        if(NOT EXISTS ${path})
+            message(FATAL_ERROR "add_unchained_program(${name}): source '${source}' does not exist (${path})")
+        endif()
+        list(APPEND sources ${path})
+    endforeach()
+    set(data)
+    foreach(file ${arg_DATA})
+        get_filename_component(path ${file} ABSOLUTE)
+        if(NOT EXISTS ${path} OR IS_DIRECTORY ${path})
+            message(FATAL_ERROR "add_unchained_program(${name}): DATA file '${file}' does not exist (${path})")
+        endif()
+        list(APPEND data ${path})
+    endforeach()
+
+    string(TOUPPER ${name} dos_name)
+    string(TOLOWER ${name} linux_name)
+
+    # The DOS program: the modules, the program, and an 8086 machine check
+    # first (std/machine_gate.S).
+    set(dos_text)
+    set(linux_sources ${sources})
+    if(arg_DOS_TEXT)
+        list(GET arg_DOS_TEXT 0 text_source)
+        get_filename_component(text_source ${text_source} ABSOLUTE)
+        list(REMOVE_ITEM linux_sources ${text_source})
+        set(dos_text TEXT ${arg_DOS_TEXT})
+    endif()
+    add_dos_program(${dos_name} ${UNCHAINED_MODULE_SOURCES} ${sources} ${UNCHAINED_MODULE_TABLES}
+                    ${root}/src/std/machine_gate.S
+                    INCLUDES ${CMAKE_BINARY_DIR}/generated
+                    DEPENDS ${UNCHAINED_MODULE_DEPENDS}
+                    ${dos_text})
+
+    # The Linux program: the program as a shared object, and the front end.
+    add_program_library(${linux_name}_program
+                        SOURCES ${UNCHAINED_MODULE_SOURCES} ${linux_sources} ${UNCHAINED_MODULE_TABLES})
+    if(UNCHAINED_MODULE_DEPENDS)
+        add_dependencies(${linux_name}_program ${UNCHAINED_MODULE_DEPENDS})
+    endif()
+    set(main ${root}/host/program_main.cpp)
+    if(arg_MAIN)
+        set(main ${arg_MAIN})
+    endif()
+    # Where the Linux program and its copy of the data go.
+    if(arg_OUTPUT_DIRECTORY)
+        set(linux_directory ${arg_OUTPUT_DIRECTORY})
+    elseif(CMAKE_RUNTIME_OUTPUT_DIRECTORY)
+        set(linux_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+    else()
+        set(linux_directory ${CMAKE_CURRENT_BINARY_DIR})
+    endif()
+    add_executable(${linux_name} ${main})
+    set_target_properties(${linux_name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${linux_directory} CXX_STANDARD 17)
+    set_target_properties(${linux_name}_program PROPERTIES CXX_STANDARD 17)
+    target_link_libraries(${linux_name} PRIVATE ${UNCHAINED_HOST_LIBRARIES} ${linux_name}_program ${dos_name}_heap)
+    if(NOT arg_MAIN)
+        set(first_data)
+        if(data)
+            list(GET data 0 first_data)
+            get_filename_component(first_data ${first_data} NAME)
+        endif()
+        target_compile_definitions(${linux_name} PRIVATE PROGRAM_NAME="${linux_name}"
+                                   PROGRAM_DATA_FILE="${first_data}" PROGRAM_HEAP_HEADER="${dos_name}_heap.h"
+                                   PROGRAM_HEAP_START=${dos_name}_HEAP_START)
+    endif()
+
+    # The data beside both programs, copied again when it changes.
+    if(data)
+        set(copies)
+        foreach(file ${data})
+            get_filename_component(file_name ${file} NAME)
+            foreach(directory ${CMAKE_BINARY_DIR}/dos ${linux_directory})
+                add_custom_command(OUTPUT ${directory}/${file_name}
+                                   COMMAND ${CMAKE_COMMAND} -E copy ${file} ${directory}/${file_name}
+                                   DEPENDS ${file} VERBATIM)
+                list(APPEND copies ${directory}/${file_name})
+            endforeach()
+        endforeach()
+        add_custom_target(${linux_name}_data ALL DEPENDS ${copies})
+        add_dependencies(${linux_name} ${linux_name}_data)
+    endif()
+
+    if(arg_WEB)
+        unchained_web_page(${linux_name} ${dos_name} ${linux_directory} "${data}")
+    endif()
+endfunction()
+
+# NAME.html in `directory`, built by emscripten from the program's sources,
+# the emulated PC's and the front ends' (UNCHAINED_WEB_SOURCES: the lists
+# web/CMakeLists.txt takes, as -D arguments), when emscripten is installed.
+function(unchained_web_page name dos_name directory data)
+    get_filename_component(root ${CMAKE_CURRENT_FUNCTION_LIST_DIR} DIRECTORY)
+    find_program(EMCMAKE emcmake)
+    if(NOT EMCMAKE)
+        message(STATUS "${name}.html is not built: it needs emscripten (emcmake)")
+        return()
+    endif()
+    set(page_build ${CMAKE_CURRENT_BINARY_DIR}/${name}.web)
+    string(REPLACE ";" "|" data_files "${data}")
+    # Debian's emscripten runs its JavaScript tools with the machine's node,
+    # which may not look where Debian keeps their modules.
+    set(web_env ${CMAKE_COMMAND} -E env "NODE_PATH=/usr/share/nodejs:$ENV{NODE_PATH}")
+    add_custom_target(${name}_web ALL
+        COMMAND ${web_env} ${EMCMAKE} ${CMAKE_COMMAND} -S ${root}/web -B ${page_build}
+                -DCMAKE_BUILD_TYPE=Release -DGENERATED_DIR=${CMAKE_BINARY_DIR}/generated -DPAGE_NAME=${name}
+                -DHEAP_HEADER=${dos_name}_heap.h -DHEAP_START=${dos_name}_HEAP_START "-DDATA_FILES=${data_files}"
+                "-DPROGRAM_SOURCES=$<JOIN:$<TARGET_PROPERTY:${name}_program,SOURCES>,|>"
+                ${UNCHAINED_WEB_SOURCES}
+        COMMAND ${web_env} ${CMAKE_COMMAND} --build ${page_build}
+        COMMAND ${CMAKE_COMMAND} -E copy ${page_build}/${name}.html ${directory}/${name}.html
+        COMMENT "Building the page ${name}.html"
+        VERBATIM)
+    add_dependencies(${name}_web ${dos_name}_com)
+endfunction()
