@@ -133,12 +133,22 @@ function(add_dos_program name)
     set(com ${CMAKE_BINARY_DIR}/dos/${name}.COM)
     set(header ${CMAKE_BINARY_DIR}/generated/${name}_heap.h)
     string(TOUPPER ${name} macro_prefix)
+    # A program too large for a .COM stops here with one line that gives the
+    # room (link_com.sh): the 64 KiB of the segment less the PSP and the
+    # stack that com.ld sets aside.
+    file(STRINGS ${linker_script} stack_line REGEX "^__stack_bytes = 0x[0-9a-fA-F]+;")
+    if(NOT stack_line)
+        message(FATAL_ERROR "add_dos_program: ${linker_script} sets no __stack_bytes")
+    endif()
+    string(REGEX MATCH "0x[0-9a-fA-F]+" stack_bytes "${stack_line}")
+    math(EXPR room "0x10000 - 0x100 - ${stack_bytes}")
     add_custom_command(
         OUTPUT ${elf}
-        COMMAND ${DOS_CXX} ${compile_options} ${lto_options} -static
+        COMMAND sh ${dos_dir}/link_com.sh ${name}.COM ${room}
+                ${DOS_CXX} ${compile_options} ${lto_options} -static
                 -Wl,-m,elf_i386 -Wl,-T,${linker_script} -Wl,--gc-sections -Wl,--build-id=none
                 -Wl,--no-warn-rwx-segments -Wl,-Map=${work}/${name}.map -o ${elf} ${objects}
-        DEPENDS ${objects} ${linker_script}
+        DEPENDS ${objects} ${linker_script} ${dos_dir}/link_com.sh
         COMMENT "Linking ${name}.COM"
         VERBATIM)
     add_custom_command(

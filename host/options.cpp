@@ -153,8 +153,9 @@ std::vector<cli::option_spec> option_table(const program_info& program) {
         profiles += std::string("\n") + profile.name + ": " + profile.description;
     std::string speed_list;
     for (const named_speed& speed : speeds()) speed_list += std::string("\n") + speed.name + ": " + speed.description;
-    const std::string data_default =
-        program.data_file.empty() ? "(default: the current directory)" : "(default: where " + program.data_file + " is, see below)";
+    const std::string data_default = program.data_file.empty()
+                                         ? "(default: the current directory)"
+                                         : "(default: where " + program.data_file + " is, see below)";
     std::vector<cli::option_spec> table = {
         {"headless", 0, nullptr, "no window; virtual time runs as fast as the host allows"},
         {"record", 0, "FILE",
@@ -178,8 +179,7 @@ std::vector<cli::option_spec> option_table(const program_info& program) {
          "the memory DOS gives the program, 1 to " + std::to_string(max_memory_kb) + " KB (default\n" +
              std::to_string(frontend::dosbox_memory_bytes) +
              " bytes, what it gets in DOSBox); its heap is what\nits code, data and stack leave"},
-        {"dir", 0, "DIR",
-         "the host directory that is the DOS current directory\n" + data_default},
+        {"dir", 0, "DIR", "the host directory that is the DOS current directory\n" + data_default},
         {"bus", 0, "PROFILE", "what a port or video-memory access costs:" + profiles + "\n(default isa16)"},
         {"speed", 0, "SPEED",
          "how fast the processor runs the program's code, as the\ntime of one instruction:" + speed_list +
@@ -297,15 +297,16 @@ std::string usage_text(const program_info& program) {
         text += "Runs " + name +
                 " on an emulated PC with a VGA, in a window or headless.\n"
                 "The options describe the machine; the program itself takes none.\n";
-    text += "\n"
-            "Options:\n" +
-            cli::options_help(option_table(program)) +
-            "\n"
-            "Options with a value take it as the next word or after '=' (--seconds=5).\n"
-            "Times are decimal seconds of virtual time (2.5, 0.05), below " +
-            frontend::grouped(frontend::seconds_limit) +
-            ".\n"
-            "\n";
+    text +=
+        "\n"
+        "Options:\n" +
+        cli::options_help(option_table(program)) +
+        "\n"
+        "Options with a value take it as the next word or after '=' (--seconds=5).\n"
+        "Times are decimal seconds of virtual time (2.5, 0.05), below " +
+        frontend::grouped(frontend::seconds_limit) +
+        ".\n"
+        "\n";
     if (credits) {
         text +=
             "The font: the credits program reads crystal.fnt from its current directory.\n"
@@ -341,10 +342,9 @@ std::string usage_text(const program_info& program) {
                     " from its current directory. Without --dir that\n"
                     "is the current directory when it holds the file (the DOS program's own\n"
                     "rule), otherwise the directory of the program" +
-                    (program.data_from_bin.empty()
-                         ? std::string()
-                         : ",\notherwise the data installed with it (" + program.data_from_bin +
-                               " from the program's\ndirectory)") +
+                    (program.data_from_bin.empty() ? std::string()
+                                                   : ",\notherwise the data installed with it (" +
+                                                         program.data_from_bin + " from the program's\ndirectory)") +
                     ". --dir DIR uses DIR.\n";
         text +=
             "\n"
@@ -353,24 +353,25 @@ std::string usage_text(const program_info& program) {
             "as limited-range BT.709 yuv420p and tagged so. An MP4 has its index in\n"
             "front and needs a file; a WebM can go to a pipe.\n";
     }
-    text += "\n"
-            "In the window: Esc or closing the window sends Esc (closing it again powers\n"
-            "the machine off), other keys go to the machine, Alt+Enter toggles full\n"
-            "screen, Alt+Pause pauses and resumes the machine, Ctrl+F5 saves the picture\n"
-            "as " +
-            name +
-            "-NNN.png in the current directory. Without a display the program\n"
-            "says so and runs headless: --record FILE.gif or --shot keep its pictures.\n"
-            "\n"
-            "Files are written whole or not at all: what is at the path stays as it was\n"
-            "until the new file is complete. A file that cannot be written ends the run\n"
-            "at once. SIGINT, SIGTERM or SIGHUP end the run where it is; the recording\n"
-            "then holds every picture up to that point.\n"
-            "\n"
-            "Exit status:\n"
-            "  0, 1    the DOS program's own\n"
-            "  2       machine error: bad option, the window cannot open when --scale or\n"
-            "          --fullscreen asks for it, a file cannot be written, --dir is no\n";
+    text +=
+        "\n"
+        "In the window: Esc or closing the window sends Esc (closing it again powers\n"
+        "the machine off), other keys go to the machine, Alt+Enter toggles full\n"
+        "screen, Alt+Pause pauses and resumes the machine, Ctrl+F5 saves the picture\n"
+        "as " +
+        name +
+        "-NNN.png in the current directory. Without a display the program\n"
+        "says so and runs headless: --record FILE.gif or --shot keep its pictures.\n"
+        "\n"
+        "Files are written whole or not at all: what is at the path stays as it was\n"
+        "until the new file is complete. A file that cannot be written ends the run\n"
+        "at once. SIGINT, SIGTERM or SIGHUP end the run where it is; the recording\n"
+        "then holds every picture up to that point.\n"
+        "\n"
+        "Exit status:\n"
+        "  0, 1    the DOS program's own\n"
+        "  2       machine error: bad option, the window cannot open when --scale or\n"
+        "          --fullscreen asks for it, a file cannot be written, --dir is no\n";
     if (credits)
         text +=
             "          directory, the --text file cannot be read or breaks the rules of\n"

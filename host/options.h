@@ -74,9 +74,9 @@ const std::vector<named_speed>& speeds();
 
 // The program the front end runs, as its main describes it.
 struct program_info {
-    std::string name;        // in messages, --help, --version and the window's title
-    uint32_t heap_start = 0; // where the DOS program's heap starts in its memory (the
-                             // bytes its code, data and stack take)
+    std::string name;         // in messages, --help, --version and the window's title
+    uint32_t heap_start = 0;  // where the DOS program's heap starts in its memory (the
+                              // bytes its code, data and stack take)
     // The file the program reads from its current directory first: without
     // --dir, the DOS current directory is where it is (data_directory).
     // Empty: the current directory.

@@ -20,8 +20,7 @@ int run(const options& o, run_preparation prepare = nullptr);
 
 // The whole command line of `program`: --help, a bad option (one line on
 // stderr, status 2) or the run.
-int run_command_line(const program_info& program, int argc, const char* const* argv,
-                     run_preparation prepare = nullptr);
+int run_command_line(const program_info& program, int argc, const char* const* argv, run_preparation prepare = nullptr);
 
 }  // namespace host
 

@@ -137,15 +137,14 @@ bool window::open(int scale, bool fullscreen, std::string& error) {
     fitted_scale fitted = fit_scale(desktop.w, desktop.h, scale, default_scale);
     if (fitted.reduced) {
         std::fprintf(stderr, "%s: --scale %d (%dx%d) does not fit the desktop's %dx%d: using %d (%dx%d)\n",
-                     program_name().c_str(), scale,
-                     aspect_width * scale, aspect_height * scale, desktop.w, desktop.h, fitted.scale,
-                     aspect_width * fitted.scale, aspect_height * fitted.scale);
+                     program_name().c_str(), scale, aspect_width * scale, aspect_height * scale, desktop.w, desktop.h,
+                     fitted.scale, aspect_width * fitted.scale, aspect_height * fitted.scale);
     }
     scale = fitted.scale;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = sdl_->CreateWindow(program_name().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, aspect_width * scale,
-                                 aspect_height * scale, flags);
+    window_ = sdl_->CreateWindow(program_name().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 aspect_width * scale, aspect_height * scale, flags);
     if (!window_ || !open_renderer()) {
         error = sdl_->GetError();
         return false;

@@ -232,6 +232,29 @@ TEST(usage, names_every_option_and_the_exit_statuses) {
     EXPECT_EQ(text.compare(0, 15, "Usage: credits "), 0);
 }
 
+// A program of the display library: the credits' options but --text, under
+// its own name, with its own heap and data file.
+TEST(program_options, are_the_credits_without_their_text) {
+    host::program_info program;
+    program.name = "mydemo";
+    program.heap_start = 12345;
+    program.data_file = "demo.fnt";
+    std::vector<const char*> text = {"mydemo", "--text", "t.txt"};
+    EXPECT_EQ(host::parse_options(3, text.data(), program).error, "unrecognized option '--text'");
+    std::vector<const char*> words = {"mydemo", "--seconds", "2", "--speed", "386sx16", "--dir", "d"};
+    host::parse_result result = host::parse_options(static_cast<int>(words.size()), words.data(), program);
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(result.opts.machine.heap_start, 12345u);
+    EXPECT_EQ(result.opts.machine.power_off_ns, 2000000000u);
+    EXPECT_EQ(result.opts.data_file, "demo.fnt");
+
+    const std::string help = host::usage_text(program);
+    EXPECT_EQ(help.rfind("Usage: mydemo [OPTION]...\n", 0), 0u) << help;
+    for (const char* word : {"--record", "--shot", "--keys", "--bus", "--speed", "demo.fnt", "mydemo-NNN.png"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    for (const char* word : {"--text", "credits", "crystal.fnt"}) EXPECT_EQ(help.find(word), std::string::npos) << word;
+}
+
 TEST(font_directory, is_the_first_candidate_that_holds_the_font) {
     test::temp_dir empty, first, second;
     std::ofstream(first.file("crystal.fnt")) << "font";
