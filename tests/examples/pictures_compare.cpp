@@ -22,9 +22,9 @@
 
 #include EXAMPLE_HEAP_HEADER
 #include "capture.h"
-#include "frontend_shared/program.h"
-#include "frontend_shared/run_options.h"
 #include "hw/pc/machine.h"
+#include "session/program.h"
+#include "session/run_options.h"
 #include "tests/machine_sinks.h"
 
 namespace {
