@@ -1,6 +1,6 @@
 // The Linux program: the credits on the emulated PC.
-#include "session/program_text.h"
 #include "host/runner.h"
+#include "session/program_text.h"
 
 // Where the DOS program's heap starts, and the room it has for its text,
 // generated with the DOS build.

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/program_name.h"
 #include "util/colours.h"
 #include "util/output_file.h"
 #include "util/printable.h"
-#include "host/program_name.h"
 
 namespace host {
 

@@ -95,6 +95,48 @@ TEST(installed_package, builds_a_program_of_its_own_for_dos_and_linux) {
     EXPECT_EQ(read_file(work.file("text.log")).rfind("mydemo: ", 0), 0u) << read_file(work.file("text.log"));
 }
 
+// The example programs built out of tree against the installed package are
+// the programs the tree builds with the same function, which the example
+// tests check picture by picture on the emulated PC and in DOSBox: the same
+// .COM bytes, and on Linux the same pictures and the same saved font.
+TEST(installed_package, builds_the_example_programs_as_the_tree_does) {
+    test::temp_dir work;
+    const std::string font = PACKAGE_PREFIX "/share/credits/crystal.fnt";
+    write_file(work.file("CMakeLists.txt"),
+               "cmake_minimum_required(VERSION 3.20)\nproject(examples CXX)\nfind_package(unchained REQUIRED)\n"
+               "add_unchained_program(title SOURCES " EXAMPLES "/title_card.cpp DATA " +
+                   font +
+                   ")\n"
+                   "add_unchained_program(fontview SOURCES " EXAMPLES "/font_viewer.cpp DATA " +
+                   font + ")\n");
+    const std::string build = work.file("build");
+    ASSERT_EQ(configure(work.path(), build, work.file("configure.log")), 0) << read_file(work.file("configure.log"));
+    ASSERT_EQ(run(cmake + " --build '" + build + "' -j2", work.file("build.log")), 0)
+        << read_file(work.file("build.log"));
+
+    for (const char* name : {"TITLE", "FONTVIEW"}) {
+        const std::string com = read_file(build + "/dos/" + name + ".COM");
+        EXPECT_GT(com.size(), 0u) << name;
+        EXPECT_TRUE(com == read_file(TREE_BUILD "/dos/" + std::string(name) + ".COM")) << name << ".COM differs";
+    }
+    // Each program runs whole in a directory that holds the font, and
+    // records every picture.
+    for (const char* name : {"title", "fontview"}) {
+        std::string outputs[2];
+        const std::string programs[2] = {build + "/" + name, TREE_BUILD "/examples/" + std::string(name)};
+        for (int i = 0; i < 2; ++i) {
+            const std::string dir = work.file(std::string(name) + std::to_string(i)), log = dir + ".log";
+            ASSERT_EQ(run("mkdir '" + dir + "' && cp '" + font + "' '" + dir + "/'", log), 0);
+            EXPECT_EQ(run("'" + programs[i] + "' --headless --dir '" + dir + "' --record '" + dir + "/run.gif'", log),
+                      0)
+                << read_file(log);
+            outputs[i] = read_file(dir + "/run.gif") + read_file(dir + "/RECOLOR.FNT");
+        }
+        EXPECT_GT(outputs[0].size(), 1000u) << name;
+        EXPECT_TRUE(outputs[0] == outputs[1]) << name << ": the pictures or the saved font differ";
+    }
+}
+
 struct configure_fault {
     const char* name;
     const char* call;     // in the CMakeLists.txt, after find_package
