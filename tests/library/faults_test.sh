@@ -57,6 +57,6 @@ done
 
 if [ -n "$node" ]; then
     [ -f "$work/build/faults.html" ] || { echo "FAILED: no faults.html beside faults"; exit 1; }
-    "$node" "$fixtures/faults_page_test.js" "$work/build/faults.html" "$source" || failures=$((failures + 1))
+    "$node" "$fixtures/faults_page_test.js" "$work/build/faults.html" || failures=$((failures + 1))
 fi
 exit $((failures ? 1 : 0))
