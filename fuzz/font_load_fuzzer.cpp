@@ -53,6 +53,7 @@ font_fault decode(const uint8_t* file, std::size_t size, scratch& store, std::si
     const BYTE* widths = file + 1;
     const BYTE* packed = file + FONT_HEADER_SIZE;
     const std::size_t packed_size = size - FONT_HEADER_SIZE;
+    if (packed_size < least_packed_length(height, widths)) return {FONT_TOO_SHORT, 0};
     std::size_t ends[FONT_GLYPHS];  // where each glyph ends in the store
     store_size = 0;
     for (int i = 0; i < FONT_GLYPHS; ++i) ends[i] = store_size += glyph_size(widths[i], height);

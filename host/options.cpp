@@ -381,6 +381,10 @@ std::string usage_text(const program_info& program) {
         text += "          directory\n";
     text +=
         "  3       --seconds (or closing the window twice) powered the machine off\n"
+        "  4       the program faulted: an access outside its memory, a division by\n"
+        "          zero or an illegal instruction; one line names the fault, its\n"
+        "          address and the function (and source line, with debug\n"
+        "          information), and the outputs hold everything up to the fault\n"
         "  128+N   signal N ended the run (130 for SIGINT, 143 for SIGTERM)\n";
     return text;
 }

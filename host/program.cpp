@@ -6,7 +6,8 @@
 // program_main (hw/program_names.h). Its writable segment, less the part
 // that is read-only once relocated (RELRO), holds its data and BSS; a copy
 // of it is taken while the host process starts, before any of the
-// program's code has run, and put back before every start.
+// program's code has run, and put back before every start. A fault of the
+// program's code ends its run as a program_fault (program_faults.h).
 #include "session/program.h"
 
 #include <dlfcn.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "host/program_faults.h"
 #include "hw/pc/hw_pc.h"
 #include "hw/runtime.h"
 
@@ -31,7 +33,10 @@ struct loaded_program {
     std::size_t data_bytes = 0;   // from the file
     std::size_t bss_bytes = 0;    // zero when loaded
     std::vector<uint8_t> linked;  // the segment as the loader left it
-    std::string fault;            // why the program cannot start afresh
+    uintptr_t code_start = 0;     // its executable segment
+    uintptr_t code_end = 0;
+    std::string file;   // the object's file
+    std::string fault;  // why the program cannot start afresh
 };
 
 // The segment holds the program's globals and, in a build with
@@ -63,6 +68,10 @@ int find_segment(dl_phdr_info* object, std::size_t, void* found) {
             writable = &segment;
         }
         if (segment.p_type == PT_GNU_RELRO) relro_end = segment.p_vaddr + segment.p_memsz;
+        if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) && !program.code_end) {
+            program.code_start = object->dlpi_addr + segment.p_vaddr;
+            program.code_end = program.code_start + segment.p_memsz;
+        }
     }
     if (!writable && program.fault.empty()) program.fault = "the program has no writable segment";
     if (!program.fault.empty()) return 1;
@@ -127,6 +136,7 @@ loaded_program find() {
         return program;
     }
     program.base = runtime.dli_fbase;
+    program.file = runtime.dli_fname;
     copy_search search{dlopen(runtime.dli_fname, RTLD_NOW | RTLD_NOLOAD), program.base, {}};
     if (search.program) {
         dl_iterate_phdr(find_copy, &search);
@@ -151,6 +161,11 @@ int start_program(pc::machine& m, int (*main_function)()) {
     if (!program.fault.empty()) throw pc::machine_error(program.fault);
     copy_bytes(program.writable, program.linked.data(), program.linked.size());
     const pc::hw_binding bound(m);
+    // A fault of the program's code comes back here (program_faults.h).
+    program_fault_catcher catcher(program.code_start, program.code_end);
+    if (sigsetjmp(catcher.jump, 1) != 0)
+        throw program_fault(
+            describe_program_fault(catcher.fault(), program.file, reinterpret_cast<uintptr_t>(program.base)));
     try {
         rt::start_program(main_function ? main_function : program_main);
     } catch (const pc::program_end& end) {

@@ -201,7 +201,11 @@ int run(const options& o, run_preparation prepare) {
     machine.set_idle_hook(run_outputs::wait, &outputs);
 
     clock.start();
-    int status = frontend::run_session(machine, o.keys, report);
+    std::string last_report;  // the fault of a program that faulted
+    int status = frontend::run_session(machine, o.keys, [&last_report](const std::string& message) {
+        report(message);
+        last_report = message;
+    });
     const uint64_t end_ns = machine.now_ns();
 
     if (recorder) progress.end(end_ns, recorder->frames());
@@ -221,6 +225,8 @@ int run(const options& o, run_preparation prepare) {
     for (const std::string& message : shots.not_taken()) report(message);
     for (const std::string& message : shots.errors()) report(message);
     if (!shots.errors().empty() && !signal) status = frontend::status_machine_error;
+    // Once every output is complete: the box waits for the user.
+    if (screen && status == frontend::status_program_fault) screen->show_fault(last_report);
     return status;
 }
 

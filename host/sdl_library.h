@@ -44,6 +44,7 @@ namespace host {
     F(SetWindowFullscreen) \
     F(SetWindowTitle) \
     F(ShowCursor) \
+    F(ShowSimpleMessageBox) \
     F(UnlockSurface) \
     F(UnlockTexture) \
     F(UpdateWindowSurface) \

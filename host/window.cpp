@@ -333,6 +333,11 @@ void window::set_paused(bool paused) {
     if (pause_listener_) pause_listener_(paused);
 }
 
+void window::show_fault(const std::string& message) {
+    const std::string line = program_name() + ": " + message;
+    sdl_->ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, program_name().c_str(), line.c_str(), window_);
+}
+
 void window::pump(pc::machine& m) {
     SDL_Event event;
     while (sdl_->PollEvent(&event)) handle(event, m);

@@ -63,6 +63,10 @@ public:
     // second time. While paused it waits here for the events that resume.
     void pump(pc::machine& m);
 
+    // Shows `message` in a box over the window until it is dismissed: the
+    // fault that ended the program.
+    void show_fault(const std::string& message);
+
 private:
     void handle(const SDL_Event& event, pc::machine& m);
     void set_paused(bool paused);

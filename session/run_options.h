@@ -18,6 +18,7 @@ namespace frontend {
 // Exit statuses besides the DOS program's own 0 and 1.
 constexpr int status_machine_error = 2;  // a bad option, a fault of the machine or of the front end
 constexpr int status_powered_off = 3;    // the machine was powered off (--seconds, or by the front end)
+constexpr int status_program_fault = 4;  // the program's code faulted (session/program.h)
 
 // The font file the credits program loads from its current directory.
 constexpr const char* font_file_name = "crystal.fnt";

@@ -10,6 +10,9 @@ int run_session(pc::machine& m, const std::vector<key_event>& keys,
     for (const key_event& key : keys) m.key_at(key.time_ns, key.scan_code);
     try {
         return start_program(m);
+    } catch (const program_fault& fault) {
+        report(std::string("the program faulted: ") + fault.what());
+        return status_program_fault;
     } catch (const pc::machine_error& fault) {
         report(std::string("machine error: ") + fault.what());
         return status_machine_error;

@@ -19,7 +19,9 @@ namespace frontend {
 // (start_program, program.h). Returns the exit status: the program's own,
 // or status_powered_off when the machine was powered off, or
 // status_machine_error after telling `report` the fault ("machine error:
-// ...") when the program reached something the machine does not model.
+// ...") when the program reached something the machine does not model, or
+// status_program_fault after telling it the fault ("the program faulted:
+// ...") when the program's code faulted.
 int run_session(pc::machine& m, const std::vector<key_event>& keys,
                 const std::function<void(const std::string&)>& report);
 

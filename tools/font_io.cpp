@@ -52,8 +52,13 @@ bool decode_font(const std::vector<uint8_t>& file, font_image& image, font_fault
     const uint8_t* widths = file.data() + 1;
     const uint8_t* packed = file.data() + FONT_HEADER_SIZE;
     const std::size_t packed_size = file.size() - FONT_HEADER_SIZE;
-    // The packets are checked before any block is allocated, so that a
-    // damaged file whose header claims a large store costs nothing more.
+    // The length and the packets are checked before any block is allocated,
+    // so that a damaged file whose header claims a large store costs
+    // nothing more.
+    if (packed_size < least_packed_length(height, widths)) {
+        fault = {FONT_TOO_SHORT, 0};
+        return false;
+    }
     font_unpacker check(height, widths, nullptr);
     for (std::size_t used = 0; used < packed_size && !check.complete() && !check.overrun();)
         used += check.unpack(packed + used, packed_size - used);

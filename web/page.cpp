@@ -19,10 +19,23 @@
 // and learns through page_picture() that a new picture waits (and its
 // virtual time), and through
 // page_console() what the program writes on its standard output.
+//
+// A fault of the program ends the run as WebAssembly ends it: a trap (an
+// access outside the module's memory, a division by zero, `unreachable`)
+// leaves web_run as an exception, which the page's worker turns into the
+// line "the program faulted: ..." (page.html). A null pointer is no trap:
+// the module's memory begins at address 0. So the program's sources are
+// compiled with the compiler's null checks (web/CMakeLists.txt), whose
+// failure ends the run the same way at the access, with its source line;
+// and the first 1024 bytes, where the linker puts nothing, are watched at
+// every wait and picture of the machine, which finds the write through a
+// null pointer that no check guards (an element of a null array) there.
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -45,6 +58,59 @@
 
 EM_JS(void, page_picture, (double seconds), { Module.onPicture(seconds); });
 EM_JS(void, page_console, (const char* text, size_t length), { Module.onConsole(UTF8ToString(text, length)); });
+
+// Leaves web_run with an exception that tells the page's worker the fault:
+// its kind and its source line, or line 0 for a fault found when the
+// program called the machine; the worker names the function from the
+// exception's stack.
+// clang-format off
+EM_JS(void, page_program_fault, (const char* kind, const char* file, unsigned line), {
+    var fault = new Error(UTF8ToString(kind));
+    fault.programFault = {kind: UTF8ToString(kind), place: line ? UTF8ToString(file) + ':' + line : null};
+    throw fault;
+});
+
+// The first address below 1024 that holds a byte other than 0, or -1.
+EM_JS(int, page_null_page_written, (), {
+    for (var address = 0; address < 1024; ++address)
+        if (HEAPU8[address]) return address;
+    return -1;
+});
+// clang-format on
+
+// What the compiler's null check hands its handler (the sanitizers' ABI,
+// version 1): where the check is and what kind of access it guards.
+struct null_check_place {
+    const char* file;
+    uint32_t line;
+    uint32_t column;
+};
+
+struct null_check {
+    null_check_place place;
+    const void* type;
+    unsigned char log_alignment;
+    unsigned char access;  // 0 a read, 1 a write, others a member's use, a reference's binding
+};
+
+extern "C" {
+
+// The checks stop the program (-fno-sanitize-recover): the _abort handler;
+// the other one serves a program built to go on, which the page's is not.
+[[noreturn]] void __ubsan_handle_type_mismatch_v1_abort(const null_check* check, uintptr_t pointer) {
+    const char* access = check->access == 0 ? "a read" : check->access == 1 ? "a write" : "an access";
+    char kind[128];
+    std::snprintf(kind, sizeof kind, "%s through a null pointer (address 0x%lx)", access,
+                  static_cast<unsigned long>(pointer));
+    page_program_fault(kind, check->place.file, check->place.line);
+    __builtin_unreachable();
+}
+
+[[noreturn]] void __ubsan_handle_type_mismatch_v1(const null_check* check, uintptr_t pointer) {
+    __ubsan_handle_type_mismatch_v1_abort(check, pointer);
+}
+
+}  // extern "C"
 
 namespace {
 
@@ -82,6 +148,7 @@ public:
         std::fill(std::begin(rgba_), std::end(rgba_), palette_[0]);
         pacer_.start();
         last_yield_ms_ = wall_ms();
+        null_page_watched_ = page_null_page_written() < 0;
     }
 
     void stop() { stop_requested_ = true; }
@@ -149,9 +216,22 @@ private:
     }
 
     void wait_until(uint64_t virtual_ns) {
+        check_null_page();
         pacer_.wait_until(virtual_ns);
         if (wall_ms() - last_yield_ms_ >= longest_run_ms) sleep(0);
         if (stop_requested_) throw pc::program_end{frontend::status_powered_off};
+    }
+
+    // A write below address 1024 since the last look; the bytes are all 0
+    // when the module starts (page_run begins before the program does).
+    void check_null_page() {
+        if (!null_page_watched_) return;
+        const int written = page_null_page_written();
+        if (written < 0) return;
+        char kind[160];
+        std::snprintf(kind, sizeof kind, "a write through a null pointer (address 0x%x)",
+                      static_cast<unsigned>(written));
+        page_program_fault(kind, "", 0);
     }
 
     void wait_near(uint64_t virtual_ns) { wait_until(virtual_ns > lead_ns ? virtual_ns - lead_ns : 0); }
@@ -165,6 +245,7 @@ private:
     frontend::pacer pacer_;
     double last_yield_ms_ = 0;
     bool stop_requested_ = false;
+    bool null_page_watched_ = false;  // the first 1024 bytes were all 0 at the start
     frontend::keyboard_keys keyboard_;
     // The picture shown (black at first) and its RGBA, r, g, b, a bytes in
     // memory order.

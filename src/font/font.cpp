@@ -2,7 +2,8 @@
 // (font_codec.h), recolouring, and drawing whole characters, strings and
 // single glyph rows and columns through the register-level routines of fontx.
 //
-// Loading reads the packed section through one buffer of at most 64000
+// Loading checks the header against the file's length before it allocates
+// anything, then reads the packed section through one buffer of at most 64000
 // bytes (a section of up to 64000 bytes in a single read), block after block
 // into the unpacker, which checks every packet, so a damaged file can never
 // make it write outside the glyph blocks. Saving collects the packets in a
@@ -117,21 +118,28 @@ void font::load() {
     int16_t iHandle = open_file(szFilename);
     if (iHandle == NO_HANDLE) file_fault(szFilename, NO_HANDLE, FONT_CANNOT_BE_OPENED);
 
-    read_header(szFilename, iHandle, &bFont_Height, 1);
-    lpFont_Width = new BYTE[FONT_GLYPHS];
-    read_header(szFilename, iHandle, lpFont_Width, FONT_GLYPHS);
-
-    lpFont_Data = new BYTE*[FONT_GLYPHS];
-    for (int i = 0; i < FONT_GLYPHS; ++i) lpFont_Data[i] = new BYTE[glyph_size(lpFont_Width[i], bFont_Height)];
-    blFont_Created = 1;
-
+    // The header and the file's length first: a header whose glyphs the
+    // rest of the file cannot hold is damaged, and is refused before its
+    // sizes are allocated.
+    BYTE bHeight;
+    BYTE abWidths[FONT_GLYPHS];
+    read_header(szFilename, iHandle, &bHeight, 1);
+    read_header(szFilename, iHandle, abWidths, FONT_GLYPHS);
     DWORD dwFile_Size = file_size(iHandle);
     DWORD dwPosition = seek_file(iHandle, 0, 1);
     if (dwFile_Size == SEEK_FAILURE || dwPosition == SEEK_FAILURE || dwPosition > dwFile_Size)
         file_fault(szFilename, iHandle, FONT_CANNOT_BE_READ);
+    DWORD dwLength = dwFile_Size - dwPosition;
+    if (dwLength < least_packed_length(bHeight, abWidths)) file_fault(szFilename, iHandle, FONT_TOO_SHORT);
+
+    bFont_Height = bHeight;
+    lpFont_Width = new BYTE[FONT_GLYPHS];
+    for (int i = 0; i < FONT_GLYPHS; ++i) lpFont_Width[i] = abWidths[i];
+    lpFont_Data = new BYTE*[FONT_GLYPHS];
+    for (int i = 0; i < FONT_GLYPHS; ++i) lpFont_Data[i] = new BYTE[glyph_size(lpFont_Width[i], bFont_Height)];
+    blFont_Created = 1;
 
     // The packed section through one buffer, a block at a time.
-    DWORD dwLength = dwFile_Size - dwPosition;
     WORD wBlock_Size = dwLength <= MAX_BLOCK_SIZE ? static_cast<WORD>(dwLength) : MAX_BLOCK_SIZE;
     BYTE* lpBuffer = new BYTE[wBlock_Size];
     font_unpacker Unpacker(bFont_Height, lpFont_Width, lpFont_Data);

@@ -28,8 +28,10 @@ public:
     void destroy();
 
     // Reads the file named szFilename and builds the store. A file that
-    // cannot be opened or read, ends early or holds a packet that overruns
-    // its glyph ends the program with a message (exit status 1).
+    // cannot be opened or read, is too short for the glyphs its header
+    // gives (checked before anything is allocated), ends early or holds a
+    // packet that overruns its glyph ends the program with a message (exit
+    // status 1).
     void load();
     // Writes the store to szFilename, creating or emptying it. A file that
     // cannot be created or written ends the program with a message.

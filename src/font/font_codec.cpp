@@ -54,10 +54,20 @@ void describe_font_fault(font_fault Fault, char* szText, WORD wSize) {
         append_number(szText, wSize, Fault.wGlyph);
         append(szText, wSize, " overruns its size");
         break;
+    case FONT_TOO_SHORT: append(szText, wSize, "is damaged: it is too short for the glyphs its header gives"); break;
     case FONT_CANNOT_BE_SHOWN: append(szText, wSize, "cannot be shown: its glyphs are 0 pixels high"); break;
     case FONT_CANNOT_BE_CREATED: append(szText, wSize, "cannot be created"); break;
     case FONT_CANNOT_BE_WRITTEN: append(szText, wSize, "cannot be written"); break;
     }
+}
+
+DWORD least_packed_length(BYTE bHeight, const BYTE* lpWidths) {
+    DWORD dwLength = 0;
+    for (int i = 0; i < FONT_GLYPHS; ++i) {
+        WORD wSize = glyph_size(lpWidths[i], bHeight);
+        dwLength += 2 * ((static_cast<DWORD>(wSize) + LONGEST_RUN - 1) / LONGEST_RUN);
+    }
+    return dwLength;
 }
 
 font_unpacker::font_unpacker(BYTE _bHeight, const BYTE* _lpWidths, BYTE** _lpGlyphs)

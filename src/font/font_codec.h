@@ -37,6 +37,7 @@ enum font_fault_kind {
     FONT_ENDS_IN_HEADER,   // the file is shorter than the header
     FONT_ENDS_IN_GLYPH,    // the file ends before glyph wGlyph is complete
     FONT_GLYPH_OVERRUNS,   // a packet of glyph wGlyph makes more bytes than it has left
+    FONT_TOO_SHORT,        // the packed section is shorter than the glyphs' packets could be
     FONT_CANNOT_BE_SHOWN,  // height 0: the credits draw text one glyph row at a time
     FONT_CANNOT_BE_CREATED,
     FONT_CANNOT_BE_WRITTEN
@@ -51,6 +52,12 @@ struct font_fault {
 // damaged: it ends inside glyph 12": at most wSize - 1 characters and the
 // terminator into szText.
 void describe_font_fault(font_fault Fault, char* szText, WORD wSize);
+
+// The fewest bytes the packed section of glyphs of these sizes can have: a
+// packet of two bytes makes at most 128 of a glyph, and packets do not span
+// glyphs. A file whose section is shorter is damaged, whatever its packets
+// hold, and is refused before its header's sizes are allocated.
+DWORD least_packed_length(BYTE bHeight, const BYTE* lpWidths);
 
 // Unpacks the packed section (the file from offset 96 on) into the 95 glyph
 // blocks, from pieces of any size fed in turn: a section read block by block

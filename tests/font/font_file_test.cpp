@@ -123,6 +123,8 @@ TEST(font_file_test, load_takes_every_packet_kind) {
          {0x80, 0x80, 0xFD, 0x00, 0x80, 0x01, 0x05, 0x06, 0x80, 0xFE, 0x07}, {{0, {0, 0, 0, 0, 5, 6, 7, 7, 7}}}},
         {"FFh repeats twice", 1, {{0, 2}}, {0xFF, 0x07}, {{0, {7, 7}}}},
         {"a run of 128", 2, {{0, 64}}, {0x81, 0x31}, {{0, repeated(128, 0x31)}}},
+        {"a glyph of 129 bytes in the fewest bytes", 1, {{0, 129}}, {0x81, 0x31, 0x00, 0x32},
+         {{0, repeated(128, 0x31) + bytes{0x32}}}},
         {"a glyph of width 0 has no packets", 3, {{0, 1}, {1, 0}, {2, 1}},
          {0x02, 0xA, 0xB, 0xC, 0x80, 0xFE, 0xD}, {{0, {0xA, 0xB, 0xC}}, {1, {}}, {2, {0xD, 0xD, 0xD}}}},
         {"bytes after the last glyph are not read", 1, {{94, 2}},
@@ -318,6 +320,14 @@ void expect_handlers_removed_and_text_mode(pc::machine& m) {
 TEST(font_file_test, a_bad_font_file_ends_the_program_with_a_message) {
     long_section long_file(64000 - 50, bytes{0x7F} + varied(128), varied(128));
     bytes cut_in_literal = slice(long_file.packed, 0, 64000 + 20);
+    // A header whose first 16 bytes were overwritten: its glyphs would take
+    // more memory than the machine has, and the file is far too short for
+    // them.
+    std::map<int, int> widest;
+    for (int glyph = 0; glyph < 15; ++glyph) widest[glyph] = 255;
+    const bytes overwritten_header = font_file(255, widest, repeated(2000, 0x81));
+    const std::string too_short =
+        "Font file crystal.fnt is damaged: it is too short for the glyphs its header gives\n\n";
     const struct {
         const char* name;
         bool present;
@@ -327,15 +337,16 @@ TEST(font_file_test, a_bad_font_file_ends_the_program_with_a_message) {
         {"missing", false, {}, "Font file crystal.fnt cannot be opened\n\n"},
         {"empty", true, {}, "Font file crystal.fnt is damaged: it ends inside its header\n\n"},
         {"one width short", true, bytes(95, 1), "Font file crystal.fnt is damaged: it ends inside its header\n\n"},
-        {"no packets", true, font_file(1, {{0, 2}}, {}),
-         "Font file crystal.fnt is damaged: it ends inside glyph 0\n\n"},
+        {"no packets", true, font_file(1, {{0, 2}}, {}), too_short},
+        {"overwritten header", true, overwritten_header, too_short},
+        {"a glyph of 129 bytes in three bytes", true, font_file(1, {{0, 129}}, {0x81, 0, 0}), too_short},
         {"only no-operation packets", true, font_file(1, {{0, 2}}, {0x80, 0x80}),
          "Font file crystal.fnt is damaged: it ends inside glyph 0\n\n"},
         {"a literal cut short", true, font_file(1, {{0, 3}}, {0x02, 0xAA}),
          "Font file crystal.fnt is damaged: it ends inside glyph 0\n\n"},
-        {"a run without its value", true, font_file(1, {{0, 3}}, {0xFE}),
+        {"a run without its value", true, font_file(1, {{0, 3}}, {0x80, 0xFE}),
          "Font file crystal.fnt is damaged: it ends inside glyph 0\n\n"},
-        {"ends before the last glyph", true, font_file(1, {{0, 1}, {94, 1}}, {0x00, 0x01}),
+        {"ends before the last glyph", true, font_file(1, {{0, 1}, {94, 1}}, {0x00, 0x01, 0x80, 0x80}),
          "Font file crystal.fnt is damaged: it ends inside glyph 94\n\n"},
         {"a literal cut short in the second block", true, font_file(255, {{0, 255}}, cut_in_literal),
          "Font file crystal.fnt is damaged: it ends inside glyph 0\n\n"},

@@ -20,6 +20,13 @@ void ends_inside(int glyph, const std::string& signature, load_outcome& result) 
 
 void reference_load(const uint8_t* file, std::size_t size, const std::string& signature, load_outcome& result) {
     if (size < 96) return refused("is damaged: it ends inside its header", signature, result);
+    // Each glyph is packed on its own, and a packet of two bytes makes at
+    // most 128 of its bytes: a shorter file cannot hold the glyphs.
+    std::size_t least = 0;
+    for (int glyph = 0; glyph < glyph_count; ++glyph)
+        least += 2 * ((std::size_t(file[0]) * file[1 + glyph] + 127) / 128);
+    if (size - 96 < least)
+        return refused("is damaged: it is too short for the glyphs its header gives", signature, result);
     result.status = 0;
     result.console.clear();
     result.height_and_widths.assign(file, file + 96);
