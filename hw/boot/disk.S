@@ -1,0 +1,445 @@
+// The loader's disk and FAT: the disk's layout from the boot sector's
+// parameter block, the FAT kept in memory, files found in the root
+// directory and read through their chains of clusters, a sector at a time
+// through one sector's cache.
+
+#include "boot.inc"
+
+    .code16
+    .arch i8086
+
+    .set FAT_SECTORS_MAX, 12        // the FAT buffer (a 1.44 MB disk has 9)
+
+    .text
+    .globl copy_parameter_block
+    .globl read_geometry
+    .globl read_fat
+    .globl forget_cache
+    .globl open_in_slot
+    .globl read_from_slot
+    .globl normalize_destination
+    .globl read_sector
+    .globl print
+
+// The boot sector's parameter block, still at 0000:7C00h, and the drive in
+// DL that it came from.
+copy_parameter_block:
+    pushw %ds
+    xorw %si, %si
+    movw %si, %ds
+    movw $BOOT_SECTOR_ADDRESS, %si
+    movw $bpb, %di
+    movw $BPB_END, %cx
+    rep movsb
+    popw %ds
+    movb %dl, boot_drive
+    ret
+
+// The sector once cached may have changed with the disk.
+forget_cache:
+    movw $0xFFFF, cached_sector
+    ret
+
+read_geometry:
+    movw $bad_format, %si
+    cmpw $512, bpb + BPB_BYTES_PER_SECTOR
+    jne 1f
+    movb bpb + BPB_SECTORS_PER_CLUSTER, %al
+    xorb %ah, %ah
+    movw %ax, sectors_per_cluster
+    testw %ax, %ax
+    jz 1f
+    movw bpb + BPB_SECTORS_PER_FAT, %ax
+    testw %ax, %ax
+    jz 1f
+    cmpw $FAT_SECTORS_MAX, %ax
+    ja 1f
+    cmpw $0, sectors_per_track
+    je 1f
+    cmpw $0, heads
+    je 1f
+    movb bpb + BPB_FATS, %cl
+    xorb %ch, %ch
+    mulw %cx                    // the FATs' sectors
+    addw bpb + BPB_RESERVED_SECTORS, %ax
+    movw %ax, root_start
+    movb $4, %cl                // 16 entries a sector
+    movw bpb + BPB_ROOT_ENTRIES, %dx
+    shrw %cl, %dx
+    movw %dx, root_sectors
+    addw %dx, %ax
+    movw %ax, data_start
+    movw bpb + BPB_TOTAL_SECTORS, %dx
+    subw %ax, %dx
+    jbe 1f
+    movw %dx, %ax
+    xorw %dx, %dx
+    divw sectors_per_cluster
+    incw %ax
+    movw %ax, last_cluster
+    clc
+    ret
+1:
+    stc
+    ret
+
+// The first FAT into fat_buffer. Carry set, with the line in SI, when it
+// cannot be read.
+read_fat:
+    movw bpb + BPB_RESERVED_SECTORS, %ax
+    movw bpb + BPB_SECTORS_PER_FAT, %cx
+    movw $fat_buffer, %bx
+1:
+    pushw %ax
+    pushw %cx
+    call read_sector
+    popw %cx
+    popw %ax
+    jc 2f
+    addw $512, %bx
+    incw %ax
+    loop 1b
+    ret
+2:
+    movw $fat_read_error, %si
+    ret
+
+// The FAT's entry for cluster AX, in AX.
+fat_entry:
+    pushw %bx
+    pushw %cx
+    movw %ax, %bx
+    shrw $1, %bx
+    addw %ax, %bx               // 1.5 bytes a cluster
+    movw fat_buffer(%bx), %bx
+    testb $1, %al
+    jz 1f
+    movb $4, %cl
+    shrw %cl, %bx
+1:
+    andw $0x0FFF, %bx
+    movw %bx, %ax
+    popw %cx
+    popw %bx
+    ret
+
+// Sector AX into sector_buffer, unless it is there already. Carry set when
+// the disk cannot be read.
+read_cached:
+    cmpw cached_sector, %ax
+    je 1f
+    pushw %ax
+    pushw %bx
+    pushw %cx
+    pushw %dx
+    pushw %es
+    movw $0xFFFF, cached_sector
+    pushw %ds
+    popw %es
+    movw $sector_buffer, %bx
+    pushw %ax
+    call read_sector
+    popw %ax
+    jc 2f
+    movw %ax, cached_sector
+2:
+    popw %es
+    popw %dx
+    popw %cx
+    popw %bx
+    popw %ax
+1:
+    ret
+
+// Looks up the file named by the DIR_NAME_BYTES at DS:SI in the root directory
+// and opens it in the slot at DI. Carry set with a DOS error code in AX when
+// it is not there, the disk cannot be read or its clusters in the FAT do not
+// hold it; a fault of the disk or the FAT also adds its line to the output.
+open_in_slot:
+    pushw %bx
+    pushw %cx
+    pushw %dx
+    pushw %si
+    pushw %di
+    movw root_start, %ax
+    movw root_sectors, %dx
+1:
+    testw %dx, %dx
+    jz not_found
+    call read_cached
+    jc read_fault
+    movw $sector_buffer, %bx
+2:
+    cmpb $DIR_END_MARK, (%bx)   // no entries after this one
+    je not_found
+    cmpb $DIR_DELETED_MARK, (%bx)
+    je 3f
+    testb $ATTR_DIRECTORY | ATTR_VOLUME_LABEL, DIR_ATTRIBUTES(%bx) // or a long name's part
+    jnz 3f
+    pushw %si
+    pushw %di
+    movw %bx, %di
+    movw $DIR_NAME_BYTES, %cx
+    repe cmpsb
+    popw %di
+    popw %si
+    je found
+3:
+    addw $DIR_ENTRY_BYTES, %bx
+    cmpw $sector_buffer + 512, %bx
+    jb 2b
+    incw %ax
+    decw %dx
+    jmp 1b
+found:
+    movw DIR_FIRST_CLUSTER(%bx), %ax
+    movw %ax, SLOT_FIRST_CLUSTER(%di)
+    movw %ax, SLOT_CLUSTER(%di)
+    movw DIR_SIZE(%bx), %ax
+    movw %ax, SLOT_SIZE(%di)
+    movw DIR_SIZE + 2(%bx), %ax
+    movw %ax, SLOT_SIZE + 2(%di)
+    xorw %ax, %ax
+    movw %ax, SLOT_POSITION(%di)
+    movw %ax, SLOT_POSITION + 2(%di)
+    movw %ax, SLOT_CLUSTER_INDEX(%di)
+    pushw %di
+    addw $SLOT_NAME, %di
+    movw $DIR_NAME_BYTES, %cx
+    rep movsb
+    popw %di
+    call check_chain
+    jc damaged
+    movw $1, SLOT_OPEN(%di)
+    clc
+    jmp 4f
+not_found:
+    movw $ERROR_FILE_NOT_FOUND, %ax
+    stc
+    jmp 4f
+read_fault:
+    movw $disk_read_error, %dx  // SI: the name looked for
+    jmp 5f
+damaged:
+    movw %di, %si
+    addw $SLOT_NAME, %si
+    movw $damaged_fat, %dx
+5:
+    call append_fault
+    movw $ERROR_READ_FAULT, %ax
+    stc
+4:
+    popw %di
+    popw %si
+    popw %dx
+    popw %cx
+    popw %bx
+    ret
+
+// Carry set when the FAT does not hold the clusters of the file in the slot
+// at DI: each of them must be a cluster of the disk.
+check_chain:
+    pushw %ax
+    pushw %bx
+    pushw %cx
+    pushw %dx
+    movw SLOT_SIZE(%di), %ax
+    movw SLOT_SIZE + 2(%di), %dx
+    cmpw $0x0080, %dx           // 8 MB: more than any floppy holds
+    jae 3f
+    addw $511, %ax
+    adcw $0, %dx
+    movw $512, %cx
+    divw %cx                    // AX = sectors
+    addw sectors_per_cluster, %ax
+    decw %ax
+    xorw %dx, %dx
+    divw sectors_per_cluster
+    movw %ax, %cx               // the clusters the size needs
+    movw SLOT_FIRST_CLUSTER(%di), %ax
+    jcxz 2f
+1:
+    cmpw $2, %ax
+    jb 3f
+    cmpw last_cluster, %ax
+    ja 3f
+    call fat_entry
+    loop 1b
+2:
+    clc
+    jmp 4f
+3:
+    stc
+4:
+    popw %dx
+    popw %cx
+    popw %bx
+    popw %ax
+    ret
+
+// Reads CX bytes from the file in the slot at DI, from its position, to
+// ES:BX. AX = the bytes read (fewer at the end of the file). Carry set, with
+// the DOS error in AX and the line in the output, when the disk cannot be
+// read.
+read_from_slot:
+    pushw %bx
+    pushw %cx
+    pushw %dx
+    pushw %si
+    pushw %bp
+    call normalize_destination
+    // What is left of the file, if less than asked for.
+    movw SLOT_SIZE(%di), %ax
+    movw SLOT_SIZE + 2(%di), %dx
+    subw SLOT_POSITION(%di), %ax
+    sbbw SLOT_POSITION + 2(%di), %dx
+    jb 1f
+    jnz 2f
+    cmpw %cx, %ax
+    jae 2f
+    movw %ax, %cx
+    jmp 2f
+1:
+    xorw %cx, %cx
+2:
+    xorw %bp, %bp               // bytes read
+3:
+    jcxz 9f
+    // The position's sector in the file, and the byte in that sector.
+    movw SLOT_POSITION(%di), %ax
+    movw SLOT_POSITION + 2(%di), %dx
+    movw $512, %si
+    divw %si                    // AX = sector, DX = byte
+    pushw %dx
+    xorw %dx, %dx
+    divw sectors_per_cluster    // AX = cluster index, DX = sector in it
+    pushw %dx
+    call slot_cluster           // AX = the cluster
+    subw $2, %ax
+    mulw sectors_per_cluster
+    popw %dx
+    addw %dx, %ax
+    addw data_start, %ax
+    call read_cached
+    popw %si                    // the byte in the sector
+    jc 8f
+    // Copy up to the end of the sector or of the count.
+    movw $512, %ax
+    subw %si, %ax
+    cmpw %cx, %ax
+    jbe 4f
+    movw %cx, %ax
+4:
+    pushw %cx
+    pushw %di
+    movw %ax, %cx
+    movw %bx, %di
+    addw $sector_buffer, %si
+    rep movsb
+    popw %di
+    popw %cx
+    subw %ax, %cx
+    addw %ax, %bp
+    addw %ax, SLOT_POSITION(%di)
+    adcw $0, SLOT_POSITION + 2(%di)
+    addw %ax, %bx
+    call normalize_destination
+    jmp 3b
+8:
+    movw %di, %si
+    addw $SLOT_NAME, %si
+    movw $disk_read_error, %dx
+    call append_fault
+    movw $ERROR_READ_FAULT, %ax
+    stc
+    jmp 10f
+9:
+    movw %bp, %ax
+    clc
+10:
+    popw %bp
+    popw %si
+    popw %dx
+    popw %cx
+    popw %bx
+    ret
+
+// ES:BX as a segment and an offset below 16, so that no copy to it wraps
+// at the end of a segment.
+normalize_destination:
+    pushw %ax
+    pushw %cx
+    pushw %dx
+    movw %bx, %ax
+    movb $4, %cl
+    shrw %cl, %ax
+    movw %es, %dx
+    addw %ax, %dx
+    movw %dx, %es
+    andw $0x000F, %bx
+    popw %dx
+    popw %cx
+    popw %ax
+    ret
+
+// The number of the cluster with index AX in the file of the slot at DI,
+// walked to from the last one asked for, or from the first when it lies
+// before that (check_chain has seen every link).
+slot_cluster:
+    pushw %cx
+    movw %ax, %cx
+    cmpw SLOT_CLUSTER_INDEX(%di), %cx
+    jae 1f
+    movw $0, SLOT_CLUSTER_INDEX(%di)
+    movw SLOT_FIRST_CLUSTER(%di), %ax
+    movw %ax, SLOT_CLUSTER(%di)
+1:
+    cmpw SLOT_CLUSTER_INDEX(%di), %cx
+    je 2f
+    movw SLOT_CLUSTER(%di), %ax
+    call fat_entry
+    movw %ax, SLOT_CLUSTER(%di)
+    incw SLOT_CLUSTER_INDEX(%di)
+    jmp 1b
+2:
+    movw SLOT_CLUSTER(%di), %ax
+    popw %cx
+    ret
+
+
+#include "bios_calls.inc"
+
+    .data
+cached_sector:
+    .word 0xFFFF
+disk_read_error:
+    .asciz "disk read error\r\n"
+damaged_fat:
+    .asciz "the FAT is damaged: its chain of clusters is broken\r\n"
+fat_read_error:
+    .asciz "Disk read error: the FAT cannot be read\r\n"
+bad_format:
+    .asciz "The disk's parameter block is not that of a floppy this loader reads\r\n"
+
+    .bss
+    .balign 2
+bpb:
+    .skip BPB_END
+    .set sectors_per_track, bpb + BPB_SECTORS_PER_TRACK
+    .set heads, bpb + BPB_HEADS
+    .set boot_drive, bpb + BPB_DRIVE
+sectors_per_cluster:
+    .skip 2
+root_start:
+    .skip 2
+root_sectors:
+    .skip 2
+data_start:
+    .skip 2
+last_cluster:                   // the highest cluster number of the disk
+    .skip 2
+    .balign 16
+sector_buffer:
+    .skip 512
+fat_buffer:
+    .skip FAT_SECTORS_MAX * 512
