@@ -9,6 +9,8 @@
     .arch i8086
 
     .set FAT_SECTORS_MAX, 12        // the FAT buffer (a 1.44 MB disk has 9)
+    .set FLOPPY_CYLINDERS_MAX, 84   // a few past the 80 of a 1.44 MB disk
+    .set FAT12_LAST_CLUSTER_MAX, 0xFF6
 
     .text
     .globl copy_parameter_block
@@ -18,7 +20,7 @@
     .globl open_in_slot
     .globl read_from_slot
     .globl normalize_destination
-    .globl read_sector
+    .globl read_sectors
     .globl print
 
 // The boot sector's parameter block, still at 0000:7C00h, and the drive in
@@ -40,6 +42,11 @@ forget_cache:
     movw $0xFFFF, cached_sector
     ret
 
+// The disk's layout from the parameter block. Carry set, with the line in
+// SI, for a block this loader cannot read or that does not add up: a
+// geometry no floppy has, sectors that do not fill whole cylinders (a
+// wrong sectors-per-track or heads would read everything from the wrong
+// places), or more clusters than a FAT12 of its size holds.
 read_geometry:
     movw $bad_format, %si
     cmpw $512, bpb + BPB_BYTES_PER_SECTOR
@@ -54,10 +61,26 @@ read_geometry:
     jz 1f
     cmpw $FAT_SECTORS_MAX, %ax
     ja 1f
-    cmpw $0, sectors_per_track
-    je 1f
-    cmpw $0, heads
-    je 1f
+    movw sectors_per_track, %ax
+    testw %ax, %ax
+    jz 1f
+    cmpw $63, %ax
+    ja 1f
+    movw heads, %cx
+    testw %cx, %cx
+    jz 1f
+    cmpw $2, %cx
+    ja 1f
+    mulw %cx                    // sectors a cylinder
+    movw %ax, %cx
+    movw bpb + BPB_TOTAL_SECTORS, %ax
+    xorw %dx, %dx
+    divw %cx
+    testw %dx, %dx
+    jnz 1f
+    cmpw $FLOPPY_CYLINDERS_MAX, %ax
+    ja 1f
+    movw bpb + BPB_SECTORS_PER_FAT, %ax
     movb bpb + BPB_FATS, %cl
     xorb %ch, %ch
     mulw %cx                    // the FATs' sectors
@@ -77,6 +100,17 @@ read_geometry:
     divw sectors_per_cluster
     incw %ax
     movw %ax, last_cluster
+    cmpw $FAT12_LAST_CLUSTER_MAX, %ax
+    ja 1f
+    movw %ax, %dx               // the FAT's bytes for clusters 0 to the last
+    shrw $1, %dx
+    addw %ax, %dx
+    incw %dx
+    movw bpb + BPB_SECTORS_PER_FAT, %ax
+    movb $9, %cl
+    shlw %cl, %ax
+    cmpw %dx, %ax
+    jb 1f
     clc
     ret
 1:
@@ -87,18 +121,22 @@ read_geometry:
 // cannot be read.
 read_fat:
     movw bpb + BPB_RESERVED_SECTORS, %ax
-    movw bpb + BPB_SECTORS_PER_FAT, %cx
+    movw bpb + BPB_SECTORS_PER_FAT, %si
     movw $fat_buffer, %bx
-1:
+1:                              // a track at a time
     pushw %ax
-    pushw %cx
-    call read_sector
-    popw %cx
-    popw %ax
+    movw %si, %cx
+    call read_sectors           // below 64 KiB: no DMA boundary
+    popw %dx
     jc 2f
-    addw $512, %bx
-    incw %ax
-    loop 1b
+    addw %ax, %dx
+    subw %ax, %si
+    movb $9, %cl
+    shlw %cl, %ax
+    addw %ax, %bx
+    movw %dx, %ax
+    testw %si, %si
+    jnz 1b
     ret
 2:
     movw $fat_read_error, %si
@@ -138,7 +176,8 @@ read_cached:
     popw %es
     movw $sector_buffer, %bx
     pushw %ax
-    call read_sector
+    movw $1, %cx
+    call read_sectors
     popw %ax
     jc 2f
     movw %ax, cached_sector
@@ -237,7 +276,10 @@ damaged:
     ret
 
 // Carry set when the FAT does not hold the clusters of the file in the slot
-// at DI: each of them must be a cluster of the disk.
+// at DI: each of them must be a cluster of the disk, and the last one its
+// size needs must end the chain. The walk is as long as the size says, so a
+// chain that loops, ends early or runs into a free, reserved or bad cluster
+// is found, and nothing can keep it going.
 check_chain:
     pushw %ax
     pushw %bx
@@ -259,12 +301,14 @@ check_chain:
     movw SLOT_FIRST_CLUSTER(%di), %ax
     jcxz 2f
 1:
-    cmpw $2, %ax
+    cmpw $FAT12_FIRST_CLUSTER, %ax
     jb 3f
     cmpw last_cluster, %ax
     ja 3f
     call fat_entry
     loop 1b
+    cmpw $FAT12_END_MIN, %ax
+    jb 3f
 2:
     clc
     jmp 4f
@@ -302,30 +346,77 @@ read_from_slot:
 1:
     xorw %cx, %cx
 2:
-    xorw %bp, %bp               // bytes read
+    pushw %cx                   // the count, for the bytes read at the end
 3:
-    jcxz 9f
+    testw %cx, %cx
+    jz 9f
     // The position's sector in the file, and the byte in that sector.
     movw SLOT_POSITION(%di), %ax
     movw SLOT_POSITION + 2(%di), %dx
     movw $512, %si
     divw %si                    // AX = sector, DX = byte
-    pushw %dx
+    movw %dx, %bp
     xorw %dx, %dx
     divw sectors_per_cluster    // AX = cluster index, DX = sector in it
     pushw %dx
     call slot_cluster           // AX = the cluster
-    subw $2, %ax
+    movw %ax, %si
+    subw $FAT12_FIRST_CLUSTER, %ax
     mulw sectors_per_cluster
     popw %dx
     addw %dx, %ax
-    addw data_start, %ax
-    call read_cached
-    popw %si                    // the byte in the sector
+    addw data_start, %ax        // AX = the sector on the disk
+    testw %bp, %bp
+    jnz 6f
+    cmpw $512, %cx
+    jb 6f
+    // Whole sectors straight to ES:BX, as many as follow each other on the
+    // disk (read_sectors stops at the track's end).
+    subw sectors_per_cluster, %dx
+    negw %dx                    // DX = the sectors up to the cluster's end
+    pushw %ax
+    pushw %cx
+    movb %ch, %cl
+    shrb $1, %cl
+    xorb %ch, %ch               // CX = the whole sectors asked for
+4:
+    cmpw %cx, %dx
+    jae 5f
+    movw %si, %ax               // the next cluster must follow this one
+    call fat_entry
+    incw %si
+    cmpw %si, %ax
+    jne 5f
+    addw sectors_per_cluster, %dx
+    jmp 4b
+5:
+    cmpw %dx, %cx
+    jbe 5f
+    movw %dx, %cx
+5:
+    popw %dx                    // the count left
+    popw %ax                    // the sector
+    pushw %dx
+    pushw %ax
+    call read_sectors
+    popw %si
+    popw %cx
     jc 8f
-    // Copy up to the end of the sector or of the count.
+    testw %ax, %ax              // none before a DMA boundary: through the cache
+    jnz 5f
+    movw %si, %ax
+    jmp 6f
+5:
+    movb %al, %ah               // the bytes: 512 a sector
+    xorb %al, %al
+    shlw $1, %ax
+    jmp 7f
+    // From the sector cached, up to the end of the sector or of the count.
+6:
+    call read_cached
+    jc 8f
     movw $512, %ax
-    subw %si, %ax
+    subw %bp, %ax
     cmpw %cx, %ax
     jbe 4f
     movw %cx, %ax
@@ -334,18 +425,19 @@ read_from_slot:
     pushw %di
     movw %ax, %cx
     movw %bx, %di
-    addw $sector_buffer, %si
+    leaw sector_buffer(%bp), %si
     rep movsb
     popw %di
     popw %cx
+7:
     subw %ax, %cx
-    addw %ax, %bp
     addw %ax, SLOT_POSITION(%di)
     adcw $0, SLOT_POSITION + 2(%di)
     addw %ax, %bx
     call normalize_destination
     jmp 3b
 8:
+    popw %ax
     movw %di, %si
     addw $SLOT_NAME, %si
     movw $disk_read_error, %dx
@@ -354,7 +446,8 @@ read_from_slot:
     stc
     jmp 10f
 9:
-    movw %bp, %ax
+    popw %ax
+    subw %cx, %ax               // CX is 0
     clc
 10:
     popw %bp

@@ -52,6 +52,8 @@ int_21h:
     movw %si, %es
     cmpb $0x4C, %ah             // the end, with the status in AL
     je program_ended
+    testb %ah, %ah              // the end, as int 20h
+    je int_20h
     cmpb $0x09, %ah
     je print_string
     cmpb $0x3C, %ah

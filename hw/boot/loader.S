@@ -19,7 +19,7 @@
     .code16
     .arch i8086
 
-    .set PROGRAM_BYTES_MAX, 0xFE00  // a .COM's code and data, below its stack
+    .set PROGRAM_BYTES_MAX, 0xFF00  // a .COM's code and data: its segment after the prefix
     .set PROGRAM_PARAGRAPHS, 0x1000 // a .COM owns a whole 64 KB segment
 
     .text
@@ -123,6 +123,8 @@ load_program:
     movw SLOT_SIZE(%di), %cx
     cmpw $PROGRAM_BYTES_MAX, %cx
     ja 9f
+    movw $empty_program, %si    // nothing to run: the processor would run off
+    jcxz 9f
     movw $no_memory, %si
     movw program_segment, %ax
     addw $PROGRAM_PARAGRAPHS, %ax
@@ -208,6 +210,8 @@ no_program:
     .asciz "CREDITS.COM: not on this disk\r\n"
 program_too_large:
     .asciz "CREDITS.COM: larger than a .COM program can be\r\n"
+empty_program:
+    .asciz "CREDITS.COM: empty, there is no program in it\r\n"
 no_memory:
     .asciz "CREDITS.COM: not enough memory, it needs 64 KB above the loader\r\n"
 
