@@ -6,7 +6,7 @@
     .code16
     .arch i8086
 
-    .set OUTPUT_BYTES, 2048         // what the program writes, kept for the end
+    .set OUTPUT_BYTES, 2048         // the last of what the program writes, kept for the end
 
     .text
     .globl show_end
@@ -20,22 +20,41 @@
 
 // A run starts with nothing written.
 clear_output:
-    movw $0, output_length
+    movw $0, output_head
+    movb $0, output_wrapped
+    movb $'\n', last_written
     movb $0, program_ran
     ret
 
-// The end: text mode, what the program wrote (or the fault), its exit
-// status; then a key runs it again.
+// The end: text mode, the last of what the program wrote (or the fault),
+// its exit status on a line of its own; then a key runs it again.
 show_end:
     movw $0x0003, %ax
     int $0x10
-    movw output_length, %bx
-    movb $0, output(%bx)
     movw $output, %si
+    movw output_head, %cx
+    cmpb $0, output_wrapped
+    je 2f
+    addw %cx, %si               // the oldest byte kept, and from the line
+    movw $OUTPUT_BYTES, %cx     // after it on: a whole line comes first
+1:
+    call output_byte
+    cmpb $'\n', %al
+    loopne 1b
+2:
+    jcxz 3f
+    call output_byte
+    call show_byte
+    loop 2b
+3:
+    cmpb $0, program_ran
+    je 5f
+    cmpb $'\n', last_written
+    je 4f
+    movw $crlf, %si
     movb $1, %cl
     call print
-    cmpb $0, program_ran
-    je 1f
+4:
     movw $exit_status_text, %si
     movb $1, %cl
     call print
@@ -45,23 +64,47 @@ show_end:
     movb $1, %cl
     call print
     movw $press_to_run, %si
-    jmp 2f
-1:
+    jmp 6f
+5:
     movw $press_to_retry, %si
-2:
+6:
     xorb %cl, %cl
     call print
-3:
+7:
     movb $1, %ah                // forget keys pressed before
     int $0x16
-    jz 4f
+    jz 8f
     xorb %ah, %ah
     int $0x16
-    jmp 3b
-4:
+    jmp 7b
+8:
     xorb %ah, %ah
     int $0x16
     jmp run
+
+// The output's byte at SI in AL, and SI at the next, round the ring.
+output_byte:
+    lodsb
+    cmpw $output + OUTPUT_BYTES, %si
+    jb 1f
+    movw $output, %si
+1:
+    ret
+
+// AL on the screen (BIOS teletype) and, but for a CR, on the debug port.
+show_byte:
+    pushw %ax
+    pushw %bx
+    cmpb $'\r', %al
+    je 1f
+    outb %al, $DEBUG_PORT
+1:
+    movb $0x0E, %ah
+    movw $0x0007, %bx
+    int $0x10
+    popw %bx
+    popw %ax
+    ret
 
 // Writes AL in decimal on the screen and the debug port.
 print_decimal:
@@ -78,21 +121,40 @@ print_decimal:
     movb $1, %cl
     jmp print
 
-// The disk's layout from the parameter block. Carry set, with the line in
-// SI, for a block this loader cannot read (a division by 0 would follow).
+// Adds the byte in AL to the output, where the oldest make room once it is
+// full, and shows it on the screen as it comes while that is in a text
+// mode (the program's own pictures stay as they are). Clears the carry;
+// every register is kept.
 append_byte:
+    pushw %ax
     pushw %bx
-    movw output_length, %bx
-    cmpw $OUTPUT_BYTES - 1, %bx // room for the 0 that ends it
-    jae 1f
+    movw output_head, %bx
     movb %al, output(%bx)
-    incw output_length
-    clc
-    popw %bx
-    ret
+    movb %al, last_written
+    incw %bx
+    cmpw $OUTPUT_BYTES, %bx
+    jb 1f
+    xorw %bx, %bx
+    movb $1, output_wrapped
 1:
-    stc
+    movw %bx, output_head
+    movb %al, %bl
+    movb $0x0F, %ah             // the video mode in AL, the page in BH
+    int $0x10
+    andb $0x7F, %al             // bit 7: the screen was kept at the switch
+    cmpb $3, %al
+    jbe 2f
+    cmpb $7, %al
+    jne 3f
+2:
+    movb %bl, %al
+    movb $0x0E, %ah
+    movb $0x07, %bl
+    int $0x10
+3:
     popw %bx
+    popw %ax
+    clc
     ret
 
 // Adds the zero-terminated text at SI to the output.
@@ -165,8 +227,6 @@ append_fault:
 
 
     .data
-empty:
-    .byte 0
 colon:
     .asciz ": "
 crlf:
@@ -184,8 +244,12 @@ press_to_retry:
 
     .bss
     .balign 2
-output_length:
+output_head:                    // where the next byte goes
     .skip 2
+output_wrapped:                 // 1 once the oldest bytes are being overwritten
+    .skip 1
+last_written:
+    .skip 1
 exit_status:
     .skip 1
 program_ran:                    // 0 when a fault kept the program from starting

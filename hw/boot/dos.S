@@ -19,16 +19,27 @@
     .set FRAME_AX, 16
     .set FRAME_FLAGS, 22
     .set CARRY, 1
+    .set MEMORY_BLOCKS, 8           // blocks the program may allocate
+    .set FILE_NOT_WRITTEN, 0x0040   // 44h 00h for a file on drive A:
+    .set ZERO, 0x40
+    .set DEVICE_HANDLES, 5          // 3 and 4: the serial port and the printer
+    .set CONSOLE_LINE_BYTES, 130    // a line read through handle 0: 128, then CR LF
 
 
     .text
     .globl int_21h
-    .globl close_all_files
+    .globl reset_services
 
-// Every file of a run before is closed.
-close_all_files:
-    movw $slots, %di
-    movw $FILE_SLOTS * SLOT_BYTES / 2, %cx
+// A new program: the files and memory blocks of a run before are gone, the
+// console has no keys or line pending, the disk transfer area is at offset
+// 80h of the segment prefix in AX, which owns all memory.
+reset_services:
+    movw %ax, dta + 2
+    movw $0x80, dta
+    movw memory_top, %ax
+    movw %ax, program_end
+    movw $services_state, %di
+    movw $(services_state_end - services_state) / 2, %cx
     xorw %ax, %ax
     rep stosw
     ret
@@ -50,41 +61,23 @@ int_21h:
     movw %cs, %si
     movw %si, %ds
     movw %si, %es
-    cmpb $0x4C, %ah             // the end, with the status in AL
-    je program_ended
-    testb %ah, %ah              // the end, as int 20h
-    je int_20h
-    cmpb $0x09, %ah
-    je print_string
-    cmpb $0x3C, %ah
-    je create_file
-    cmpb $0x3D, %ah
-    je open_file
-    cmpb $0x3E, %ah
-    je close_file
-    cmpb $0x3F, %ah
-    je read_file
-    cmpb $0x40, %ah
-    je write_file
-    cmpb $0x42, %ah
-    je seek_file
-    cmpb $0x25, %ah
-    je set_vector
-    cmpb $0x35, %ah
-    je get_vector
-    cmpb $0x30, %ah
-    je get_version
-    cmpb $0x48, %ah
-    je allocate_memory
-    cmpb $0x49, %ah
-    je free_memory
-    cmpb $0x4A, %ah
-    je resize_memory
+dispatch:                       // AH: the function
+    movb %ah, %dl
+    movw $services, %si
+1:
+    cmpw $services_end, %si
+    jae unknown_service
+    lodsb
+    cmpb %dl, %al
+    lodsw                       // keeps the flags
+    jne 1b
+    jmp *%ax
+unknown_service:
     // A service this loader does not know: DOS's answer, and a line that
     // names it at the end.
     movw $unknown_function, %si
     call append_text
-    movb %ah, %al
+    movb FRAME_AX + 1(%bp), %al
     call append_hex
     movw $not_supported, %si
     call append_text
@@ -104,18 +97,251 @@ dos_return:
     popw %ax
     iret
 
-// 09h: the text at DS:DX up to "$" to the console.
+// 19h: the current drive, A: (AL = 0).
+current_drive:
+    movb $0, FRAME_AX(%bp)
+    jmp dos_return
+
+// 0Eh: selects drive DL; there is one, A: (AL = 1, the drives there are).
+select_drive:
+    movb $1, FRAME_AX(%bp)
+    jmp dos_return
+
+// 51h and 62h: BX = the program's segment prefix.
+get_psp:
+    movw program_segment, %ax
+    movw %ax, FRAME_BX(%bp)
+    jmp dos_return
+
+// 1Ah: the disk transfer area is DS:DX.
+set_dta:
+    movw FRAME_DX(%bp), %ax
+    movw %ax, dta
+    movw FRAME_DS(%bp), %ax
+    movw %ax, dta + 2
+    jmp dos_return
+
+// 2Fh: ES:BX = the disk transfer area.
+get_dta:
+    movw dta, %ax
+    movw %ax, FRAME_BX(%bp)
+    movw dta + 2, %ax
+    movw %ax, FRAME_ES(%bp)
+    jmp dos_return
+
+// 2Ah: the date from the BIOS's clock (int 1Ah): CX = the year, DH the
+// month, DL the day, AL the day of the week (0: Sunday). A PC without a
+// clock gives 1 January 1980, as DOS starts.
+get_date:
+    movb $0x04, %ah
+    stc
+    int $0x1A
+    jnc 1f
+    movw $0x1980, %cx
+    movw $0x0101, %dx
+1:
+    movb %ch, %al
+    call from_bcd
+    movb $100, %ah
+    mulb %ah
+    movw %ax, %bx
+    movb %cl, %al
+    call from_bcd
+    xorb %ah, %ah
+    addw %ax, %bx               // the year
+    movw %bx, FRAME_CX(%bp)
+    movb %dh, %al
+    call from_bcd
+    movb %al, FRAME_DX + 1(%bp)
+    movb %al, %dh
+    movb %dl, %al
+    call from_bcd
+    movb %al, FRAME_DX(%bp)
+    movb %al, %dl
+    // The day of the week (Sakamoto's way): January and February count as
+    // months of the year before.
+    cmpb $3, %dh
+    jae 2f
+    decw %bx
+2:
+    movw %bx, %ax
+    movb $2, %cl
+    shrw %cl, %ax               // y / 4
+    addw %bx, %ax
+    pushw %ax
+    movw %bx, %ax
+    xorw %dx, %dx
+    movw $100, %cx
+    divw %cx                    // y / 100
+    popw %dx
+    subw %ax, %dx
+    movb $2, %cl
+    shrw %cl, %ax               // y / 400
+    addw %ax, %dx
+    movb FRAME_DX + 1(%bp), %bl
+    xorb %bh, %bh
+    addb month_offsets - 1(%bx), %dl
+    adcb $0, %dh
+    addb FRAME_DX(%bp), %dl
+    adcb $0, %dh
+    movw %dx, %ax
+    xorw %dx, %dx
+    movw $7, %cx
+    divw %cx
+    movb %dl, FRAME_AX(%bp)
+    jmp dos_return
+
+// 2Ch: the time from the BIOS's clock (int 1Ah): CH hours, CL minutes, DH
+// seconds, DL hundredths (0: the clock counts whole seconds).
+get_time:
+    movb $0x02, %ah
+    stc
+    int $0x1A
+    jnc 1f
+    xorw %cx, %cx
+    xorw %dx, %dx
+1:
+    movb %ch, %al
+    call from_bcd
+    movb %al, FRAME_CX + 1(%bp)
+    movb %cl, %al
+    call from_bcd
+    movb %al, FRAME_CX(%bp)
+    movb %dh, %al
+    call from_bcd
+    movb %al, FRAME_DX + 1(%bp)
+    movb $0, FRAME_DX(%bp)
+    jmp dos_return
+
+// AL from binary-coded decimal to binary; AH is lost.
+from_bcd:
+    movb %al, %ah
+    andb $0x0F, %al
+    shrb $1, %ah
+    shrb $1, %ah
+    shrb $1, %ah
+    shrb $1, %ah
+    aad                         // AL = 10 AH + AL
+    ret
+
+// 44h 00h: the device information of handle BX in DX: the console for 0
+// to 2, the serial port (3) and the printer (4) as character devices, and
+// a file not yet written on drive A: for the others. The other 44h
+// functions are not answered.
+device_information:
+    cmpb $0x00, FRAME_AX(%bp)
+    jne unknown_service
+    movw FRAME_BX(%bp), %bx
+    cmpw $DEVICE_HANDLES, %bx
+    jae 1f
+    shlw $1, %bx
+    movw device_words(%bx), %ax
+    jmp 2f
+1:
+    call file_slot
+    jc dos_error
+    movw $FILE_NOT_WRITTEN, %ax
+2:
+    movw %ax, FRAME_DX(%bp)
+    jmp dos_return
+
+// 4Ch: the program ends with the status in AL.
+end_program:
+    movb FRAME_AX(%bp), %al
+    jmp program_ended
+
+// 09h: the text at DS:DX up to "$" to the console; AL = "$".
 print_string:
     movw FRAME_DX(%bp), %si
     movw FRAME_DS(%bp), %es
 1:
     movb %es:(%si), %al
     cmpb $'$', %al
-    je dos_return
+    je return_al
     call append_byte
-    jc dos_return               // the output is full
     incw %si
     jmp 1b
+
+// 02h: the character in DL to the console; AL = DL.
+write_character:
+    movb FRAME_DX(%bp), %al
+    call append_byte
+return_al:
+    movb %al, FRAME_AX(%bp)
+    jmp dos_return
+
+// 06h: with DL = FFh, a key if one was pressed (AL, the zero flag clear) or
+// none (AL = 0, the zero flag set); any other DL to the console as 02h.
+direct_console:
+    movb FRAME_DX(%bp), %al
+    cmpb $0xFF, %al
+    jne write_character
+    andw $~ZERO, FRAME_FLAGS(%bp)
+    call key_ready
+    jnz read_character
+    orw $ZERO, FRAME_FLAGS(%bp)
+    xorb %al, %al
+    jmp return_al
+
+// 01h: a key from the keyboard, echoed; 07h and 08h: without the echo. An
+// extended key is 0, then its scan code at the next call.
+read_echoed:
+    call read_key
+    testb %al, %al
+    jz return_al
+    call append_byte
+    jmp return_al
+read_character:
+    call read_key
+    jmp return_al
+
+// 0Bh: AL = FFh when a key waits, 0 when none does.
+console_status:
+    call key_ready
+    movb $0, %al
+    jz return_al
+    movb $0xFF, %al
+    jmp return_al
+
+// 0Ch: forgets the keys pressed before, then runs input function AL (01h,
+// 06h, 07h, 08h or 0Ah); AL = 0 for any other.
+flush_then_read:
+    movb $0, pending_scan_code
+1:
+    movb $1, %ah
+    int $0x16
+    jz 2f
+    xorb %ah, %ah
+    int $0x16
+    jmp 1b
+2:
+    movb FRAME_AX(%bp), %al
+    movw $flushed_inputs, %di
+    movw $5, %cx
+    repne scasb
+    je 3f
+    xorb %al, %al
+    jmp return_al
+3:
+    movb %al, %ah
+    jmp dispatch
+
+// 0Ah: a line from the keyboard into the buffer at DS:DX (byte 0: its
+// size), echoed and edited with Backspace; byte 1 = the characters, which
+// end with a CR that is not counted.
+read_line:
+    movw FRAME_DS(%bp), %es
+    movw FRAME_DX(%bp), %di
+    movb %es:(%di), %cl
+    xorb %ch, %ch
+    jcxz 1f
+    decw %cx                    // room for the CR
+    addw $2, %di
+    call edit_line
+    movw FRAME_DX(%bp), %di
+    movb %al, %es:1(%di)
+1:
+    jmp dos_return
 
 // 3Ch: nothing is written on this disk.
 create_file:
@@ -148,15 +374,56 @@ open_file:
     movw %bx, FRAME_AX(%bp)
     jmp dos_return
 
-// 3Eh: closes handle BX.
+// 3Eh: closes handle BX; the devices' handles stay as they are.
 close_file:
+    cmpw $DEVICE_HANDLES, FRAME_BX(%bp)
+    jb 1f
     call file_slot
     jc dos_error
     movw $0, SLOT_OPEN(%di)
+1:
     jmp dos_return
 
-// 3Fh: reads CX bytes from handle BX to DS:DX.
+// 3Fh: reads CX bytes from handle BX to DS:DX. Handles 0 to 2 read the
+// console as DOS does: a line from the keyboard, edited as with 0Ah and
+// ending in CR LF, handed out over as many calls as the program makes;
+// handles 3 and 4 read nothing.
 read_file:
+    movw FRAME_BX(%bp), %bx
+    cmpw $DEVICE_HANDLES, %bx
+    jae 5f
+    xorw %ax, %ax
+    cmpw $CONSOLE_HANDLES, %bx
+    jae 4f
+    cmpw $0, console_line_left
+    jne 1f
+    movw $console_line, %di     // a new line
+    movw $CONSOLE_LINE_BYTES - 2, %cx
+    call edit_line
+    movw %ax, %bx
+    movw $0x0A0D, console_line(%bx)
+    addw $2, %ax
+    movw %ax, console_line_left
+    movw $console_line, console_line_next
+    movb $'\n', %al
+    call append_byte
+1:
+    movw FRAME_CX(%bp), %cx
+    cmpw console_line_left, %cx
+    jbe 2f
+    movw console_line_left, %cx
+2:
+    subw %cx, console_line_left
+    movw FRAME_DS(%bp), %es
+    movw FRAME_DX(%bp), %di
+    movw console_line_next, %si
+    movw %cx, %ax
+    rep movsb
+    movw %si, console_line_next
+4:
+    movw %ax, FRAME_AX(%bp)
+    jmp dos_return
+5:
     call file_slot
     jc dos_error
     movw FRAME_CX(%bp), %cx
@@ -167,21 +434,24 @@ read_file:
     movw %ax, FRAME_AX(%bp)
     jmp dos_return
 
-// 40h: writes CX bytes from DS:DX to handle BX: to the console for the
-// standard handles; a file is refused.
+// 40h: writes CX bytes from DS:DX to handle BX: to the console for
+// handles 0 to 2; handles 3 and 4 (the serial port and the printer, which
+// this loader does not drive) take them as the NUL device does; a file is
+// refused.
 write_file:
     movw FRAME_BX(%bp), %bx
-    cmpw $CONSOLE_HANDLES, %bx
-    jae 2f
     movw FRAME_CX(%bp), %cx
-    movw %cx, FRAME_AX(%bp)     // the console takes every byte
+    cmpw $DEVICE_HANDLES, %bx
+    jae 2f
+    movw %cx, FRAME_AX(%bp)     // a device takes every byte
+    cmpw $CONSOLE_HANDLES, %bx
+    jae 9f
     movw FRAME_DX(%bp), %si
     movw FRAME_DS(%bp), %es
     jcxz 9f
 1:
     movb %es:(%si), %al
     call append_byte
-    jc 9f
     incw %si
     loop 1b
 9:
@@ -258,44 +528,239 @@ get_version:
     movw $0, FRAME_CX(%bp)
     jmp dos_return
 
-// The program owns one memory block, from its segment prefix to the end of
-// conventional memory, as a .COM program does under DOS; no other exists.
+// Memory as DOS gives it to a .COM program: its own block, from its
+// segment prefix to the end of conventional memory at the start, and, once
+// 4Ah has made that smaller, blocks of what lies above (MEMORY_BLOCKS at
+// most), each where the first gap large enough begins.
 
-// 48h: allocates BX paragraphs: none are free (BX = 0, the largest free).
+// 48h: allocates BX paragraphs: AX = the block's segment, or DOS's "not
+// enough memory" with the largest free in BX.
 allocate_memory:
-    movw $0, FRAME_BX(%bp)
+    movw FRAME_BX(%bp), %dx
+    xorw %bx, %bx               // the largest gap yet
+    movw program_end, %ax       // a gap may start after any block
+    movw $-4, %si               // -4: after the program's block, then each other
+1:
+    call memory_in_use
+    jnc 2f
+    call memory_above           // CX = the gap's end
+    subw %ax, %cx
+    cmpw %cx, %dx
+    jbe 6f
+    cmpw %cx, %bx
+    jae 2f
+    movw %cx, %bx
+2:
+    addw $4, %si
+    cmpw $MEMORY_BLOCKS * 4, %si
+    jae 3f
+    movw memory_blocks(%si), %ax
+    testw %ax, %ax
+    jz 2b
+    addw memory_blocks + 2(%si), %ax
+    jmp 1b
+3:
+    movw %bx, FRAME_BX(%bp)
     movw $ERROR_NOT_ENOUGH_MEMORY, %ax
     jmp dos_error
+6:
+    movw $memory_blocks, %di    // a free entry of the table
+7:
+    cmpw $0, (%di)
+    je 8f
+    addw $4, %di
+    cmpw $memory_blocks + MEMORY_BLOCKS * 4, %di
+    jb 7b
+    movw %bx, FRAME_BX(%bp)
+    movw $ERROR_NOT_ENOUGH_MEMORY, %ax
+    jmp dos_error
+8:
+    movw %ax, (%di)
+    movw %dx, 2(%di)
+    movw %ax, FRAME_AX(%bp)
+    jmp dos_return
 
-// 49h: frees the block at ES: the program's own may be given back.
+// Carry clear when paragraph AX lies in a block (the program's or one of
+// the table's) or past the end of memory; CX is lost.
+memory_in_use:
+    pushw %di
+    cmpw memory_top, %ax
+    jae 3f
+    cmpw program_end, %ax
+    jb 3f
+    movw $memory_blocks, %di
+1:
+    movw (%di), %cx
+    jcxz 2f
+    cmpw %cx, %ax
+    jb 2f
+    addw 2(%di), %cx
+    cmpw %cx, %ax
+    jb 3f
+2:
+    addw $4, %di
+    cmpw $memory_blocks + MEMORY_BLOCKS * 4, %di
+    jb 1b
+    stc
+    popw %di
+    ret
+3:
+    clc
+    popw %di
+    ret
+
+// CX = where the next block at or above paragraph AX begins, or the end of
+// memory.
+memory_above:
+    pushw %di
+    movw memory_top, %cx
+    movw $memory_blocks, %di
+1:
+    cmpw $0, (%di)
+    je 2f
+    cmpw (%di), %ax
+    ja 2f
+    cmpw (%di), %cx
+    jbe 2f
+    movw (%di), %cx
+2:
+    addw $4, %di
+    cmpw $memory_blocks + MEMORY_BLOCKS * 4, %di
+    jb 1b
+    popw %di
+    ret
+
+// The table's entry of the block at ES in DI, with the carry clear; carry
+// set with DOS's "invalid block" in AX for the program's own block or a
+// segment that begins none.
+memory_block:
+    movw FRAME_ES(%bp), %ax
+    movw $memory_blocks, %di
+1:
+    cmpw (%di), %ax
+    je 2f
+    addw $4, %di
+    cmpw $memory_blocks + MEMORY_BLOCKS * 4, %di
+    jb 1b
+    movw $ERROR_INVALID_BLOCK, %ax
+    stc
+2:
+    ret
+
+// 49h: frees the block at ES; the program's own may be given back, and
+// stays where it is.
 free_memory:
     movw FRAME_ES(%bp), %ax
     cmpw program_segment, %ax
     je 1f
-    movw $ERROR_INVALID_BLOCK, %ax
-    jmp dos_error
+    call memory_block
+    jc dos_error
+    movw $0, (%di)
 1:
     jmp dos_return
 
-// 4Ah: resizes the block at ES to BX paragraphs, at most to the end of
-// conventional memory; a request beyond it is refused with the largest size
-// in BX. Offset 2 of the segment prefix stays as it was, as under DOS.
+// 4Ah: resizes the block at ES to BX paragraphs, at most up to the next
+// block or the end of memory; a request beyond that is refused with the
+// largest size in BX. Offset 2 of the segment prefix stays as it was, as
+// under DOS.
 resize_memory:
     movw FRAME_ES(%bp), %ax
     cmpw program_segment, %ax
+    movw $program_end - 2, %di  // the program's end, as the table's size
     je 1f
-    movw $ERROR_INVALID_BLOCK, %ax
-    jmp dos_error
+    call memory_block
+    jc dos_error
+    movw FRAME_ES(%bp), %ax
+    incw %ax                    // the next block above this one
+    call memory_above
+    decw %ax
+    jmp 2f
 1:
-    movw memory_top, %ax
-    subw program_segment, %ax
-    cmpw FRAME_BX(%bp), %ax
-    jb 2f
-    jmp dos_return
+    incw %ax
+    call memory_above
+    decw %ax
 2:
-    movw %ax, FRAME_BX(%bp)
+    subw %ax, %cx               // CX = the largest size
+    movw FRAME_BX(%bp), %dx
+    cmpw %dx, %cx
+    jb 3f
+    cmpw $program_end - 2, %di
+    jne 4f
+    addw %ax, %dx               // the program's block: its end
+4:
+    movw %dx, 2(%di)
+    jmp dos_return
+3:
+    movw %cx, FRAME_BX(%bp)
     movw $ERROR_NOT_ENOUGH_MEMORY, %ax
     jmp dos_error
+
+// Waits for a key and gives its character in AL: 0 for an extended key
+// (a function or cursor key), whose scan code the next call gives.
+read_key:
+    movb pending_scan_code, %al
+    testb %al, %al
+    jz 1f
+    movb $0, pending_scan_code
+    ret
+1:
+    xorb %ah, %ah
+    int $0x16
+    testb %al, %al
+    jnz 3f
+    movb %ah, pending_scan_code
+3:
+    ret
+
+// The zero flag clear when a key is waiting.
+key_ready:
+    cmpb $0, pending_scan_code
+    jne 1f
+    movb $1, %ah
+    int $0x16
+1:
+    ret
+
+// A line from the keyboard into ES:DI, at most CX characters, echoed;
+// Backspace takes the last one back, a key past the end beeps, Enter ends
+// it with a CR after them (not counted). AX = the characters.
+edit_line:
+    pushw %bx
+    xorw %bx, %bx
+1:
+    call read_key
+    testb %al, %al
+    jnz 2f
+    call read_key               // an extended key: not part of a line
+    jmp 1b
+2:
+    cmpb $'\r', %al
+    je 5f
+    cmpb $'\b', %al
+    jne 3f
+    testw %bx, %bx
+    jz 1b
+    decw %bx
+    movw $erase, %si
+    call append_text
+    jmp 1b
+3:
+    cmpw %cx, %bx
+    jb 4f
+    movb $7, %al                // full: the bell
+    call append_byte
+    jmp 1b
+4:
+    movb %al, %es:(%bx, %di)
+    incw %bx
+    call append_byte
+    jmp 1b
+5:
+    movb %al, %es:(%bx, %di)
+    call append_byte
+    movw %bx, %ax
+    popw %bx
+    ret
 
 // The slot of the open file with the handle in the frame's BX, in DI. Carry
 // set, with DOS's "invalid handle" in AX, for any other handle.
@@ -405,6 +870,81 @@ name_character:
 // Adds the byte in AL to the output. Carry set when it is full.
 
     .data
+    // The services by function number, and where each is answered.
+services:
+    .byte 0x00
+    .word int_20h
+    .byte 0x01
+    .word read_echoed
+    .byte 0x02
+    .word write_character
+    .byte 0x06
+    .word direct_console
+    .byte 0x07
+    .word read_character
+    .byte 0x08
+    .word read_character
+    .byte 0x09
+    .word print_string
+    .byte 0x0A
+    .word read_line
+    .byte 0x0B
+    .word console_status
+    .byte 0x0C
+    .word flush_then_read
+    .byte 0x25
+    .word set_vector
+    .byte 0x30
+    .word get_version
+    .byte 0x35
+    .word get_vector
+    .byte 0x3C
+    .word create_file
+    .byte 0x3D
+    .word open_file
+    .byte 0x3E
+    .word close_file
+    .byte 0x3F
+    .word read_file
+    .byte 0x40
+    .word write_file
+    .byte 0x42
+    .word seek_file
+    .byte 0x48
+    .word allocate_memory
+    .byte 0x49
+    .word free_memory
+    .byte 0x4A
+    .word resize_memory
+    .byte 0x4C
+    .word end_program
+    .byte 0x0E
+    .word select_drive
+    .byte 0x19
+    .word current_drive
+    .byte 0x1A
+    .word set_dta
+    .byte 0x2A
+    .word get_date
+    .byte 0x2C
+    .word get_time
+    .byte 0x2F
+    .word get_dta
+    .byte 0x44
+    .word device_information
+    .byte 0x51
+    .word get_psp
+    .byte 0x62
+    .word get_psp
+services_end:
+device_words:                   // 44h 00h for handles 0 to 4
+    .word 0x80D3, 0x80D3, 0x80D3, 0x80C0, 0xA8C0
+month_offsets:                  // for the day of the week, by month
+    .byte 0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4
+flushed_inputs:                 // what 0Ch runs after the flush
+    .byte 0x01, 0x06, 0x07, 0x08, 0x0A
+erase:
+    .asciz "\b \b"
 unknown_function:
     .asciz "int 21h function "
 not_supported:
@@ -412,8 +952,25 @@ not_supported:
 
     .bss
     .balign 2
+program_end:                    // the first paragraph past the program's block
+    .skip 2
+dta:                            // the disk transfer area: offset, segment
+    .skip 4
+services_state:                 // cleared for each program
+memory_blocks:                  // each: segment (0: a free entry), paragraphs
+    .skip MEMORY_BLOCKS * 4
+console_line_left:              // what a read of handle 0 has still to give
+    .skip 2
+console_line_next:
+    .skip 2
+console_line:
+    .skip CONSOLE_LINE_BYTES
+pending_scan_code:              // of an extended key, for the next read
+    .skip 1
 name:
     .skip DIR_NAME_BYTES
     .balign 2
 slots:
     .skip FILE_SLOTS * SLOT_BYTES
+    .balign 2
+services_state_end:

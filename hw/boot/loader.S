@@ -151,7 +151,8 @@ load_program:
 // over a word 0 (a return to offset 0 reaches its int 20h), interrupts
 // enabled and the other registers as DOS leaves them.
 start_program:
-    call close_all_files
+    movw program_segment, %ax
+    call reset_services
     movw program_segment, %ax
     movw %ax, %es
     xorw %di, %di

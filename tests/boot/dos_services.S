@@ -3,7 +3,7 @@
 // back, one line a call: "CF=c AX=xxxx BX=xxxx" (hexadecimal), through
 // function 09h. It runs as CREDITS.COM on a floppy with DATA.TXT, 1000
 // bytes. In order:
-//   2Ah, a function the loader does not answer      CF=1 AX=0001 BX=0000
+//   36h, a function the loader does not answer      CF=1 AX=0001 BX=0000
 //   30h version 5.0, no OEM or serial number          CF=0 AX=0005 BX=0000
 //   3Ch create NEW.TXT: nothing is written            CF=1 AX=0005 BX=0000
 //   3D02h open DATA.TXT, read and write access        CF=0 AX=0005 BX=0000
@@ -23,7 +23,31 @@
 //       paragraphs, BX + CS - the end at PSP offset 2  CF=1 AX=0008 BX=0000
 //   4Ah resize it to 1000h paragraphs                  CF=0 AX=4A00 BX=1000
 //   49h free a block at 1234h that is none             CF=1 AX=0009 BX=1000
-//   49h free the program's block                       CF=0 AX=4900 BX=1000
+//   48h allocate 10h paragraphs: right after the
+//       program's block, AX - CS                       CF=0 AX=1000 BX=0010
+//   4Ah resize that block to 20h paragraphs            CF=0 AX=4A00 BX=0020
+//   48h allocate FFFFh: the largest free in BX,
+//       BX + CS + 1020h - the end at PSP offset 2      CF=1 AX=0008 BX=0000
+//   49h free the allocated block                       CF=0 AX=4900 BX=0000
+//   49h free it again                                  CF=1 AX=0009 BX=0000
+//   49h free the program's block                       CF=0 AX=4900 BX=0000
+//   19h the current drive, A:                          CF=0 AX=1900 BX=0000
+//   0Eh select drive A:: one drive                     CF=0 AX=0E01 BX=0000
+//   62h and 51h the segment prefix, BX - CS            CF=0 AX=6200 BX=0000
+//                                                      CF=0 AX=5100 BX=0000
+//   2Fh the disk transfer area at PSP:0080h, AX = ES - CS
+//                                                      CF=0 AX=0000 BX=0080
+//   1Ah DS:1234h, then 2Fh                             CF=0 AX=0000 BX=1234
+//   2Ah the date (the test's clock: 29 February 2024, a Thursday):
+//       AX as given, BX = CX the year, then BX = DX    CF=0 AX=2A04 BX=07E8
+//                                                      CF=0 AX=2A04 BX=021D
+//   2Ch the time (12:34:30, the seconds go on): BX = CX,
+//       then BX = DL                                   CF=0 AX=2C00 BX=0C22
+//                                                      CF=0 AX=2C00 BX=0000
+//   4400h for handles 1 and 4: BX = DX                 CF=0 AX=4400 BX=80D3
+//                                                      CF=0 AX=4400 BX=A8C0
+//   4400h for a handle that is not open                CF=1 AX=0006 BX=0009
+//   4401h, not answered                                CF=1 AX=0001 BX=0009
 // then it ends with status 201 (4Ch).
 
     .code16
@@ -31,7 +55,8 @@
     .text
     .globl _start
 _start:
-    movb $0x2A, %ah
+    movb $0x36, %ah
+    xorw %bx, %bx
     call report
     movb $0x30, %ah
     call report
@@ -100,9 +125,83 @@ _start:
     movw %dx, %es
     movw $0x4900, %ax
     call report
+    movb $0x48, %ah             // a block of its own
+    movw $0x10, %bx
+    int $0x21
+    pushw %ax
+    movw %cs, %dx
+    subw %dx, %ax
+    call show
+    popw %es
+    movb $0x4A, %ah
+    movw $0x20, %bx
+    call report
+    movb $0x48, %ah
+    movw $0xFFFF, %bx
+    int $0x21
+    pushf
+    movw %cs, %dx
+    addw %dx, %bx
+    addw $0x1020, %bx
+    subw 2, %bx
+    popf
+    call show
+    movw $0x4900, %ax
+    call report
+    movw $0x4900, %ax
+    call report
     pushw %cs
     popw %es
     movw $0x4900, %ax
+    call report
+    movw $0x1900, %ax
+    call report
+    movw $0x0E00, %ax
+    xorb %dl, %dl
+    call report
+    movw $0x6200, %ax
+    call psp_report
+    movw $0x5100, %ax
+    call psp_report
+    movw $0x2F00, %ax
+    int $0x21
+    movw %es, %ax
+    movw %cs, %dx
+    subw %dx, %ax
+    call show
+    movw $0x1A00, %ax
+    movw $0x1234, %dx
+    int $0x21
+    movw $0x2F00, %ax
+    int $0x21
+    movw %es, %ax
+    movw %cs, %dx
+    subw %dx, %ax
+    call show
+    movw $0x2A00, %ax
+    call clock_report
+    movw $0x2C00, %ax
+    int $0x21
+    pushw %dx
+    movw %cx, %bx
+    call show
+    popw %bx
+    xorb %bh, %bh               // the seconds go on; the hundredths are 0
+    call show
+    movw $1, %bx
+    movw $0x4400, %ax
+    int $0x21
+    movw %dx, %bx
+    call show
+    movw $4, %bx
+    movw $0x4400, %ax
+    int $0x21
+    movw %dx, %bx
+    call show
+    movw $9, %bx
+    movw $0x4400, %ax
+    call report
+    movw $0x4401, %ax
     call report
     movw $0x4CC9, %ax           // status 201
     int $0x21
@@ -130,6 +229,22 @@ show:
     popw %bx
     popw %ax
     ret
+
+// 62h or 51h in AH: BX = the segment prefix less CS.
+psp_report:
+    int $0x21
+    movw %cs, %dx
+    subw %dx, %bx
+    jmp show
+
+// 2Ah in AH: two lines, BX = CX, then BX = DX.
+clock_report:
+    int $0x21
+    pushw %dx
+    movw %cx, %bx
+    call show
+    popw %bx
+    jmp show
 
 // AX in four hexadecimal digits at DI.
 hex_word:
