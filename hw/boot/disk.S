@@ -18,6 +18,7 @@
     .globl read_fat
     .globl forget_cache
     .globl open_in_slot
+    .globl find_entry
     .globl read_from_slot
     .globl normalize_destination
     .globl read_sectors
@@ -273,6 +274,84 @@ damaged:
     popw %dx
     popw %cx
     popw %bx
+    ret
+
+// Finds the root directory's first entry from index DX on whose name
+// matches the DIR_NAME_BYTES at SI ("?" matches any character) and whose
+// attributes the search's in CL allow, as DOS's find first and next do:
+// hidden, system and directory entries only when CL has their bits, the
+// volume label only when CL asks for it alone. BX = the entry (in
+// sector_buffer) and DX = the index after it, with the carry clear; carry
+// set with DOS's "no more files" in AX when no entry is left, or its
+// "read fault" when the disk cannot be read.
+find_entry:
+    pushw %di
+1:
+    cmpw bpb + BPB_ROOT_ENTRIES, %dx
+    jae 8f
+    movw %dx, %ax               // 16 entries a sector
+    movw %dx, %bx
+    pushw %cx
+    movb $4, %cl
+    shrw %cl, %ax
+    andw $15, %bx
+    incb %cl
+    shlw %cl, %bx
+    popw %cx
+    addw root_start, %ax
+    call read_cached
+    jc 9f
+    addw $sector_buffer, %bx
+    incw %dx
+    cmpb $DIR_END_MARK, (%bx)
+    je 8f
+    cmpb $DIR_DELETED_MARK, (%bx)
+    je 1b
+    movb DIR_ATTRIBUTES(%bx), %al
+    cmpb $0x0F, %al             // a part of a long name
+    je 1b
+    testb $ATTR_VOLUME_LABEL, %al
+    jz 2f
+    cmpb $ATTR_VOLUME_LABEL, %cl
+    jne 1b
+    jmp 3f
+2:
+    cmpb $ATTR_VOLUME_LABEL, %cl
+    je 1b
+    movb %cl, %ah
+    notb %ah
+    andb %al, %ah
+    testb $ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY, %ah
+    jnz 1b
+3:
+    pushw %si
+    pushw %bx
+    movw $DIR_NAME_BYTES, %di
+4:
+    lodsb
+    cmpb $'?', %al
+    je 5f
+    cmpb (%bx), %al
+    jne 6f
+5:
+    incw %bx
+    decw %di
+    jnz 4b
+6:
+    popw %bx
+    popw %si
+    jnz 1b                      // a character differs
+    clc
+    popw %di
+    ret
+8:
+    movw $ERROR_NO_MORE_FILES, %ax
+    stc
+    popw %di
+    ret
+9:
+    movw $ERROR_READ_FAULT, %ax
+    popw %di
     ret
 
 // Carry set when the FAT does not hold the clusters of the file in the slot

@@ -816,6 +816,11 @@ dos_name:
     jz 8f
     cmpb $'.', %al
     je 6f
+    cmpb $'*', %al
+    jne 10f
+    call fill_wildcard
+    jmp 5b
+10:
     jcxz 9f
     movb %al, (%di)
     incw %di
@@ -830,6 +835,11 @@ dos_name:
     jz 8f
     cmpb $'.', %al
     je 9f
+    cmpb $'*', %al
+    jne 11f
+    call fill_wildcard
+    jmp 7b
+11:
     jcxz 9f
     movb %al, (%di)
     incw %di
@@ -845,6 +855,93 @@ dos_name:
     popw %es
     stc
     ret
+
+// "*" in a name: the CX characters left of its part at DI match any.
+fill_wildcard:
+    movb $'?', %al
+1:
+    jcxz 2f
+    movb %al, (%di)
+    incw %di
+    decw %cx
+    jmp 1b
+2:
+    ret
+
+// 4Eh: finds the first file of the root directory whose name matches the
+// one at DS:DX ("?" and "*" match any character) with the attributes CX
+// allows, and describes it in the disk transfer area; 4Fh finds the next
+// one. The area's first 21 bytes keep the search: the name (1 to 11), the
+// attributes (12), the next entry's index (13).
+find_first:
+    call dos_name
+    movw $ERROR_PATH_NOT_FOUND, %ax
+    jc dos_error
+    les dta, %di
+    movb $1, %es:(%di)          // drive A:
+    incw %di
+    movw $name, %si
+    movw $DIR_NAME_BYTES, %cx
+    rep movsb
+    movb FRAME_CX(%bp), %al
+    movb %al, %es:(%di)
+    movw $0, %es:1(%di)
+find_next:
+    les dta, %di
+    pushw %es:12(%di)           // the search, into the loader's memory
+    pushw %es:13(%di)
+    pushw %ds
+    pushw %es
+    popw %ds
+    leaw 1(%di), %si
+    popw %es
+    pushw %es
+    movw $name, %di
+    movw $DIR_NAME_BYTES, %cx
+    rep movsb
+    popw %ds
+    popw %dx                    // the next index
+    popw %cx                    // the attributes
+    movw $name, %si
+    call find_entry
+    jc dos_error
+    les dta, %di
+    movw %dx, %es:13(%di)
+    movb DIR_ATTRIBUTES(%bx), %al
+    movb %al, %es:21(%di)
+    movw DIR_TIME(%bx), %ax
+    movw %ax, %es:22(%di)
+    movw DIR_DATE(%bx), %ax
+    movw %ax, %es:24(%di)
+    movw DIR_SIZE(%bx), %ax
+    movw %ax, %es:26(%di)
+    movw DIR_SIZE + 2(%bx), %ax
+    movw %ax, %es:28(%di)
+    addw $30, %di               // the name as "NAME.EXT", ending in 0
+    movw %bx, %si
+    movw $8, %cx
+1:
+    lodsb
+    cmpb $' ', %al
+    je 2f
+    stosb
+2:
+    loop 1b
+    cmpb $' ', (%si)
+    je 4f
+    movb $'.', %al
+    stosb
+    movw $3, %cx
+3:
+    lodsb
+    cmpb $' ', %al
+    je 4f
+    stosb
+    loop 3b
+4:
+    xorb %al, %al
+    stosb
+    jmp dos_return
 
 // The next character of a file name at ES:SI, in capitals, in AL. Zero flag
 // set at the name's end; carry set for a folder's separator.
@@ -936,6 +1033,10 @@ services:
     .word get_psp
     .byte 0x62
     .word get_psp
+    .byte 0x4E
+    .word find_first
+    .byte 0x4F
+    .word find_next
 services_end:
 device_words:                   // 44h 00h for handles 0 to 4
     .word 0x80D3, 0x80D3, 0x80D3, 0x80C0, 0xA8C0

@@ -44,6 +44,12 @@
 //   2Ch the time (12:34:30, the seconds go on): BX = CX,
 //       then BX = DL                                   CF=0 AX=2C00 BX=0C22
 //                                                      CF=0 AX=2C00 BX=0000
+//   4Eh "*.TXT": DATA.TXT, BX = its size from the DTA  CF=0 AX=4E00 BX=03E8
+//   4Fh: no other                                      CF=1 AX=0012 BX=03E8
+//   4Eh "*.*": BX = the name's first two letters       CF=0 AX=4E00 BX=5243
+//   4Fh: the next file                                 CF=0 AX=4F00 BX=4144
+//   4Fh: no other                                      CF=1 AX=0012 BX=4144
+//   4Eh "NONE.*"                                       CF=1 AX=0012 BX=4144
 //   4400h for handles 1 and 4: BX = DX                 CF=0 AX=4400 BX=80D3
 //                                                      CF=0 AX=4400 BX=A8C0
 //   4400h for a handle that is not open                CF=1 AX=0006 BX=0009
@@ -188,6 +194,24 @@ _start:
     popw %bx
     xorb %bh, %bh               // the seconds go on; the hundredths are 0
     call show
+    movw $0x4E00, %ax           // the DTA is at CS:1234h
+    xorw %cx, %cx
+    movw $text_files, %dx
+    movw $0x1234 + 26, %bp
+    call find_report
+    movw $0x4F00, %ax
+    call find_report
+    movw $0x4E00, %ax
+    movw $all_files, %dx
+    movw $0x1234 + 30, %bp
+    call find_report
+    movw $0x4F00, %ax
+    call find_report
+    movw $0x4F00, %ax
+    call find_report
+    movw $0x4E00, %ax
+    movw $no_files, %dx
+    call find_report
     movw $1, %bx
     movw $0x4400, %ax
     int $0x21
@@ -237,6 +261,13 @@ psp_report:
     subw %dx, %bx
     jmp show
 
+// 4Eh or 4Fh in AH: BX = the word at BP (in the DTA) when it finds a file.
+find_report:
+    int $0x21
+    jc show
+    movw (%bp), %bx
+    jmp show
+
 // 2Ah in AH: two lines, BX = CX, then BX = DX.
 clock_report:
     int $0x21
@@ -269,6 +300,12 @@ new_name:
     .asciz "NEW.TXT"
 data_name:
     .asciz "DATA.TXT"
+text_files:
+    .asciz "*.TXT"
+all_files:
+    .asciz "*.*"
+no_files:
+    .asciz "NONE.*"
 missing_name:
     .asciz "MISSING.TXT"
 digits:
