@@ -11,6 +11,7 @@
     .set FAT_SECTORS_MAX, 12        // the FAT buffer (a 1.44 MB disk has 9)
     .set FLOPPY_CYLINDERS_MAX, 84   // a few past the 80 of a 1.44 MB disk
     .set FAT12_LAST_CLUSTER_MAX, 0xFF6
+    .set FAT_EPOCH, 0x0021          // 1 January 1980
 
     .text
     .globl copy_parameter_block
@@ -19,6 +20,10 @@
     .globl forget_cache
     .globl open_in_slot
     .globl find_entry
+    .globl create_in_slot
+    .globl write_to_slot
+    .globl flush_slot
+    .globl delete_file
     .globl read_from_slot
     .globl normalize_destination
     .globl read_sectors
@@ -232,6 +237,11 @@ open_in_slot:
     decw %dx
     jmp 1b
 found:
+    call entry_index
+    movw %ax, SLOT_DIR_INDEX(%di)
+    movb DIR_ATTRIBUTES(%bx), %al
+    movb %al, SLOT_ATTRIBUTES(%di)
+    movw $0, SLOT_MODE(%di)     // and not changed
     movw DIR_FIRST_CLUSTER(%bx), %ax
     movw %ax, SLOT_FIRST_CLUSTER(%di)
     movw %ax, SLOT_CLUSTER(%di)
@@ -579,11 +589,634 @@ slot_cluster:
     ret
 
 
+
+// --- Writing -------------------------------------------------------------
+// What a crash may leave: data goes to clusters the FAT on the disk still
+// shows free, the FAT's two copies follow when the file is closed (the
+// first, then the second), and the directory entry comes last; a new or
+// emptied entry is written at once (an empty file), and a deleted one
+// before its clusters are freed. A machine switched off at any moment
+// leaves the other files as they were: at worst the file being written is
+// lost, with clusters no file holds.
+
+// The index in the root directory of the entry at BX in sector_buffer,
+// the sector cached, in AX.
+entry_index:
+    pushw %bx
+    pushw %cx
+    movw cached_sector, %ax
+    subw root_start, %ax
+    movb $4, %cl
+    shlw %cl, %ax
+    subw $sector_buffer, %bx
+    incb %cl
+    shrw %cl, %bx
+    addw %bx, %ax
+    popw %cx
+    popw %bx
+    ret
+
+// The entry with index AX into the sector cache: BX = the entry. Carry set
+// with DOS's "read fault" in AX when it cannot be read.
+read_entry:
+    pushw %cx
+    movw %ax, %bx
+    movb $4, %cl
+    shrw %cl, %ax
+    andw $15, %bx
+    incb %cl
+    shlw %cl, %bx
+    addw $sector_buffer, %bx
+    addw root_start, %ax
+    call read_cached
+    popw %cx
+    jnc 1f
+    movw $ERROR_READ_FAULT, %ax
+1:
+    ret
+
+// The sector cached back onto the disk. Carry set with DOS's error in AX:
+// "write protect" for a disk that is, "write fault" for another failure
+// (the cache is forgotten then).
+write_cached:
+    pushw %bx
+    pushw %cx
+    pushw %dx
+    pushw %es
+    pushw %ds
+    popw %es
+    movw cached_sector, %ax
+    movw $sector_buffer, %bx
+    movw $1, %cx
+    call write_sectors
+    popw %es
+    popw %dx
+    popw %cx
+    popw %bx
+    jnc 1f
+    movw $0xFFFF, cached_sector
+    call write_error
+1:
+    ret
+
+// The BIOS's last status as DOS's error in AX, with the carry set.
+write_error:
+    movw $ERROR_WRITE_FAULT, %ax
+    cmpb $0x03, disk_status     // the disk is write-protected
+    jne 1f
+    movw $ERROR_WRITE_PROTECT, %ax
+1:
+    stc
+    ret
+
+// Sets the FAT's entry for cluster AX to DX, in memory.
+set_fat_entry:
+    pushw %bx
+    pushw %cx
+    pushw %dx
+    movw %ax, %bx
+    shrw $1, %bx
+    addw %ax, %bx
+    andw $0x0FFF, %dx
+    testb $1, %al
+    jz 1f
+    movb $4, %cl
+    shlw %cl, %dx
+    andw $0x000F, fat_buffer(%bx)
+    jmp 2f
+1:
+    andw $0xF000, fat_buffer(%bx)
+2:
+    orw %dx, fat_buffer(%bx)
+    movb $1, fat_changed
+    popw %dx
+    popw %cx
+    popw %bx
+    ret
+
+// A free cluster, marked as a chain's end, in AX. Carry set when the disk
+// is full.
+allocate_cluster:
+    pushw %dx
+    movw $FAT12_FIRST_CLUSTER, %dx
+1:
+    cmpw last_cluster, %dx
+    ja 2f
+    movw %dx, %ax
+    call fat_entry
+    testw %ax, %ax
+    jz 3f
+    incw %dx
+    jmp 1b
+2:
+    popw %dx
+    stc
+    ret
+3:
+    movw %dx, %ax
+    movw $FAT12_END, %dx
+    call set_fat_entry
+    popw %dx
+    clc
+    ret
+
+// Frees the chain that starts at cluster AX, in memory: as far as it holds
+// clusters of the disk, and no further than the disk has clusters.
+free_chain:
+    pushw %cx
+    pushw %dx
+    movw last_cluster, %cx
+1:
+    cmpw $FAT12_FIRST_CLUSTER, %ax
+    jb 2f
+    cmpw last_cluster, %ax
+    ja 2f
+    pushw %ax
+    call fat_entry
+    popw %dx
+    xchgw %ax, %dx
+    pushw %dx
+    xorw %dx, %dx
+    call set_fat_entry
+    popw %ax
+    loop 1b
+2:
+    popw %dx
+    popw %cx
+    ret
+
+// The FAT from memory onto the disk, when it has changed: the first copy,
+// then the others. Carry set with DOS's error in AX when it cannot be.
+flush_fat:
+    cmpb $0, fat_changed
+    je 9f
+    pushw %bx
+    pushw %cx
+    pushw %dx
+    pushw %si
+    pushw %di
+    movw bpb + BPB_RESERVED_SECTORS, %ax
+    movb bpb + BPB_FATS, %cl
+    xorb %ch, %ch
+    movw %cx, %di               // the copies
+1:
+    pushw %ax
+    movw bpb + BPB_SECTORS_PER_FAT, %si
+    movw $fat_buffer, %bx
+2:                              // a track at a time
+    pushw %ax
+    movw %si, %cx
+    call write_sectors
+    popw %dx
+    jc 8f
+    addw %ax, %dx
+    subw %ax, %si
+    movb $9, %cl
+    shlw %cl, %ax
+    addw %ax, %bx
+    movw %dx, %ax
+    testw %si, %si
+    jnz 2b
+    popw %ax
+    addw bpb + BPB_SECTORS_PER_FAT, %ax
+    decw %di
+    jnz 1b
+    movb $0, fat_changed
+    clc
+    jmp 7f
+8:
+    popw %ax
+    call write_error
+7:
+    popw %di
+    popw %si
+    popw %dx
+    popw %cx
+    popw %bx
+    ret
+9:
+    clc
+    ret
+
+// Stamps the entry at BX with the BIOS clock's date and time (int 1Ah),
+// or 1 January 1980 without a clock.
+stamp_entry:
+    pushw %ax
+    pushw %cx
+    pushw %dx
+    movw $FAT_EPOCH, DIR_DATE(%bx)
+    movw $0, DIR_TIME(%bx)
+    movb $0x04, %ah
+    stc
+    int $0x1A
+    jc 1f
+    movb %cl, %al               // the year: 1980 to 2079
+    call from_bcd
+    cmpb $0x20, %ch
+    je 2f
+    subb $80, %al
+    jmp 3f
+2:
+    addb $20, %al
+3:
+    xorb %ah, %ah
+    movb $9, %cl
+    shlw %cl, %ax
+    movw %ax, DIR_DATE(%bx)
+    movb %dh, %al               // the month
+    call from_bcd
+    xorb %ah, %ah
+    movb $5, %cl
+    shlw %cl, %ax
+    orw %ax, DIR_DATE(%bx)
+    movb %dl, %al               // the day
+    call from_bcd
+    xorb %ah, %ah
+    orw %ax, DIR_DATE(%bx)
+    movb $0x02, %ah
+    stc
+    int $0x1A
+    jc 1f
+    pushw %cx                   // CH hours, CL minutes
+    movb %dh, %al               // the seconds, in twos
+    call from_bcd
+    shrb $1, %al
+    xorb %ah, %ah
+    movw %ax, DIR_TIME(%bx)
+    popw %dx
+    movb %dl, %al
+    call from_bcd
+    xorb %ah, %ah
+    movb $5, %cl
+    shlw %cl, %ax
+    orw %ax, DIR_TIME(%bx)
+    movb %dh, %al
+    call from_bcd
+    xorb %ah, %ah
+    movb $11, %cl
+    shlw %cl, %ax
+    orw %ax, DIR_TIME(%bx)
+1:
+    popw %dx
+    popw %cx
+    popw %ax
+    ret
+
+// Creates the file named by the DIR_NAME_BYTES at SI in the root
+// directory, or empties the one of that name, with the attributes in CL,
+// and opens it in the slot at DI for reading and writing. Carry set with
+// DOS's error in AX: "access denied" for a read-only file, a directory or
+// a full root directory; the disk's errors.
+create_in_slot:
+    pushw %bx
+    pushw %cx
+    pushw %dx
+    pushw %si
+    andb $ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE, %cl
+    orb $ATTR_ARCHIVE, %cl
+    pushw %cx
+    movb $ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY, %cl
+    xorw %dx, %dx
+    call find_entry
+    popw %cx
+    jnc 3f
+    cmpw $ERROR_NO_MORE_FILES, %ax
+    jne 9f
+    xorw %dx, %dx               // a free entry
+1:
+    movw %dx, %ax
+    cmpw bpb + BPB_ROOT_ENTRIES, %ax
+    jae 8f
+    call read_entry
+    jc 9f
+    incw %dx
+    cmpb $DIR_END_MARK, (%bx)
+    je 2f
+    cmpb $DIR_DELETED_MARK, (%bx)
+    jne 1b
+2:
+    pushw %di
+    pushw %cx
+    pushw %si
+    pushw %es
+    pushw %ds
+    popw %es
+    movw %bx, %di
+    movw $DIR_NAME_BYTES, %cx
+    rep movsb
+    xorb %al, %al
+    movw $DIR_ENTRY_BYTES - DIR_NAME_BYTES, %cx
+    rep stosb
+    popw %es
+    popw %si
+    popw %cx
+    popw %di
+    jmp 4f
+3:                              // the file exists: emptied
+    movw $ERROR_ACCESS_DENIED, %ax
+    testb $ATTR_READ_ONLY | ATTR_DIRECTORY, DIR_ATTRIBUTES(%bx)
+    jnz 9f
+    movw DIR_FIRST_CLUSTER(%bx), %ax
+    call free_chain
+    movw $0, DIR_FIRST_CLUSTER(%bx)
+    movw $0, DIR_SIZE(%bx)
+    movw $0, DIR_SIZE + 2(%bx)
+4:
+    movb %cl, DIR_ATTRIBUTES(%bx)
+    call stamp_entry
+    call entry_index
+    movw %ax, SLOT_DIR_INDEX(%di)
+    call write_cached
+    jc 9f
+    movb %cl, SLOT_ATTRIBUTES(%di)
+    xorw %ax, %ax
+    movw %ax, SLOT_FIRST_CLUSTER(%di)
+    movw %ax, SLOT_CLUSTER(%di)
+    movw %ax, SLOT_CLUSTER_INDEX(%di)
+    movw %ax, SLOT_SIZE(%di)
+    movw %ax, SLOT_SIZE + 2(%di)
+    movw %ax, SLOT_POSITION(%di)
+    movw %ax, SLOT_POSITION + 2(%di)
+    movb $2, SLOT_MODE(%di)
+    movb $1, SLOT_CHANGED(%di)  // the FAT, when the file held clusters
+    pushw %di
+    movw %bx, %si
+    addw $SLOT_NAME, %di
+    movw $DIR_NAME_BYTES, %cx
+    rep movsb
+    popw %di
+    movw $1, SLOT_OPEN(%di)
+    clc
+    jmp 10f
+8:
+    movw $ERROR_ACCESS_DENIED, %ax
+9:
+    stc
+10:
+    popw %si
+    popw %dx
+    popw %cx
+    popw %bx
+    ret
+
+// Deletes the file named by the DIR_NAME_BYTES at SI from the root
+// directory: its entry first, then its clusters. Carry set with DOS's error
+// in AX: "file not found", "access denied" for a read-only file, the
+// disk's errors.
+delete_file:
+    pushw %bx
+    pushw %cx
+    pushw %dx
+    xorb %cl, %cl
+    xorw %dx, %dx
+    call find_entry
+    jnc 1f
+    cmpw $ERROR_NO_MORE_FILES, %ax
+    jne 9f
+    movw $ERROR_FILE_NOT_FOUND, %ax
+    jmp 9f
+1:
+    movw $ERROR_ACCESS_DENIED, %ax
+    testb $ATTR_READ_ONLY, DIR_ATTRIBUTES(%bx)
+    jnz 9f
+    movb $DIR_DELETED_MARK, (%bx)
+    pushw DIR_FIRST_CLUSTER(%bx)
+    call write_cached
+    popw %dx
+    jc 9f
+    movw %dx, %ax
+    call free_chain
+    call flush_fat
+    jc 9f
+    clc
+    jmp 10f
+9:
+    stc
+10:
+    popw %dx
+    popw %cx
+    popw %bx
+    ret
+
+// The FAT and the directory entry of the file in the slot at DI onto the
+// disk, when they have changed. Carry set with DOS's error in AX.
+flush_slot:
+    cmpb $0, SLOT_CHANGED(%di)
+    je 9f
+    pushw %bx
+    call flush_fat
+    jc 8f
+    movw SLOT_DIR_INDEX(%di), %ax
+    call read_entry
+    jc 8f
+    movw SLOT_FIRST_CLUSTER(%di), %ax
+    movw %ax, DIR_FIRST_CLUSTER(%bx)
+    movw SLOT_SIZE(%di), %ax
+    movw %ax, DIR_SIZE(%bx)
+    movw SLOT_SIZE + 2(%di), %ax
+    movw %ax, DIR_SIZE + 2(%bx)
+    call stamp_entry
+    call write_cached
+    jc 8f
+    movb $0, SLOT_CHANGED(%di)
+8:
+    popw %bx
+    ret
+9:
+    clc
+    ret
+
+// The cluster with index AX of the file in the slot at DI, as
+// slot_cluster, where the clusters past the chain's end are added as they
+// are needed. Carry set when the disk is full.
+slot_write_cluster:
+    pushw %cx
+    pushw %dx
+    movw %ax, %cx
+    cmpw $0, SLOT_FIRST_CLUSTER(%di)
+    jne 1f
+    call allocate_cluster
+    jc 9f
+    movw %ax, SLOT_FIRST_CLUSTER(%di)
+    movw %ax, SLOT_CLUSTER(%di)
+    movw $0, SLOT_CLUSTER_INDEX(%di)
+1:
+    cmpw SLOT_CLUSTER_INDEX(%di), %cx
+    jae 2f
+    movw $0, SLOT_CLUSTER_INDEX(%di)
+    movw SLOT_FIRST_CLUSTER(%di), %ax
+    movw %ax, SLOT_CLUSTER(%di)
+2:
+    cmpw SLOT_CLUSTER_INDEX(%di), %cx
+    je 8f
+    movw SLOT_CLUSTER(%di), %ax
+    call fat_entry
+    cmpw $FAT12_END_MIN, %ax
+    jb 3f
+    call allocate_cluster
+    jc 9f
+    movw %ax, %dx
+    movw SLOT_CLUSTER(%di), %ax
+    call set_fat_entry
+    movw %dx, %ax
+3:
+    movw %ax, SLOT_CLUSTER(%di)
+    incw SLOT_CLUSTER_INDEX(%di)
+    jmp 2b
+8:
+    movw SLOT_CLUSTER(%di), %ax
+    clc
+9:
+    popw %dx
+    popw %cx
+    ret
+
+// Writes CX bytes from ES:BX to the file in the slot at DI, from its
+// position on, a sector at a time through the sector cache; the file grows
+// as needed. AX = the bytes written: fewer when the disk is full. Carry set
+// with DOS's error in AX when the disk cannot be written.
+write_to_slot:
+    pushw %bx
+    pushw %cx
+    pushw %dx
+    pushw %si
+    pushw %bp
+    call normalize_destination
+    pushw %cx                   // the count, for the bytes written at the end
+1:
+    testw %cx, %cx
+    jz 9f
+    movw SLOT_POSITION(%di), %ax
+    movw SLOT_POSITION + 2(%di), %dx
+    movw $512, %si
+    divw %si                    // AX = sector, DX = byte
+    movw %dx, %bp
+    xorw %dx, %dx
+    divw sectors_per_cluster
+    pushw %dx
+    call slot_write_cluster
+    popw %dx
+    jc 9f                       // the disk is full
+    movb $1, SLOT_CHANGED(%di)
+    subw $FAT12_FIRST_CLUSTER, %ax
+    pushw %dx
+    mulw sectors_per_cluster
+    popw %dx
+    addw %dx, %ax
+    addw data_start, %ax        // AX = the sector on the disk
+    movw $512, %si              // the bytes into this sector
+    subw %bp, %si
+    cmpw %cx, %si
+    jbe 2f
+    movw %cx, %si
+2:
+    cmpw $512, %si              // a whole sector: nothing to keep
+    je 4f
+    // What the sector holds already, when the file reaches into it.
+    pushw %ax
+    movw SLOT_POSITION(%di), %ax
+    movw SLOT_POSITION + 2(%di), %dx
+    subw %bp, %ax
+    sbbw $0, %dx
+    cmpw SLOT_SIZE + 2(%di), %dx
+    jb 3f
+    ja 5f
+    cmpw SLOT_SIZE(%di), %ax
+    jb 3f
+5:
+    popw %ax
+    call zero_cached
+    jmp 6f
+3:
+    popw %ax
+    call read_cached
+    jnc 6f
+    popw %ax                    // the count
+    movw $ERROR_READ_FAULT, %ax
+    stc
+    jmp 10f
+4:
+    call zero_cached
+6:
+    pushw %cx                   // the bytes into the sector
+    pushw %di
+    pushw %si
+    pushw %ds
+    movw %es, %dx
+    pushw %ds
+    popw %es
+    leaw sector_buffer(%bp), %di
+    movw %si, %cx
+    movw %bx, %si
+    movw %dx, %ds
+    rep movsb
+    popw %ds
+    movw %dx, %es
+    popw %si
+    popw %di
+    popw %cx
+    call write_cached
+    jnc 8f
+    popw %dx                    // the count
+    stc
+    jmp 10f
+8:
+    subw %si, %cx
+    addw %si, %bx
+    call normalize_destination
+    addw %si, SLOT_POSITION(%di)
+    adcw $0, SLOT_POSITION + 2(%di)
+    movw SLOT_POSITION(%di), %ax
+    movw SLOT_POSITION + 2(%di), %dx
+    cmpw SLOT_SIZE + 2(%di), %dx
+    jb 1b
+    ja 11f
+    cmpw SLOT_SIZE(%di), %ax
+    jbe 1b
+11:
+    movw %ax, SLOT_SIZE(%di)
+    movw %dx, SLOT_SIZE + 2(%di)
+    jmp 1b
+9:
+    popw %ax
+    subw %cx, %ax
+    clc
+10:
+    popw %bp
+    popw %si
+    popw %dx
+    popw %cx
+    popw %bx
+    ret
+
+// Sector AX as the cache's, all zeros, before bytes are written into it.
+zero_cached:
+    pushw %cx
+    pushw %di
+    pushw %es
+    pushw %ds
+    popw %es
+    movw %ax, cached_sector
+    movw $sector_buffer, %di
+    movw $256, %cx
+    pushw %ax
+    xorw %ax, %ax
+    rep stosw
+    popw %ax
+    popw %es
+    popw %di
+    popw %cx
+    ret
+
 #include "bios_calls.inc"
 
     .data
 cached_sector:
     .word 0xFFFF
+disk_function:                  // int 13h's: 02h read, 03h write
+    .byte 0x02
+disk_status:
+    .byte 0
 disk_read_error:
     .asciz "disk read error\r\n"
 damaged_fat:
@@ -594,6 +1227,9 @@ bad_format:
     .asciz "The disk's parameter block is not that of a floppy this loader reads\r\n"
 
     .bss
+    .balign 2
+fat_changed:                    // 1 when the FAT in memory is newer than the disk's
+    .skip 1
     .balign 2
 bpb:
     .skip BPB_END

@@ -29,6 +29,8 @@
     .text
     .globl int_21h
     .globl reset_services
+    .globl from_bcd
+    .globl close_files
 
 // A new program: the files and memory blocks of a run before are gone, the
 // console has no keys or line pending, the disk transfer area is at offset
@@ -343,14 +345,57 @@ read_line:
 1:
     jmp dos_return
 
-// 3Ch: nothing is written on this disk.
+// 3Ch: creates the file named at DS:DX in the root directory with the
+// attributes in CX, or empties the one of that name; AX = its handle,
+// open for reading and writing.
 create_file:
+    call free_slot
+    jc dos_error
+    call exact_name
+    jc dos_error
+    movb FRAME_CX(%bp), %cl
+    call create_in_slot
+    jc dos_error
+    movw %bx, FRAME_AX(%bp)
+    jmp dos_return
+
+// 41h: deletes the file named at DS:DX from the root directory.
+delete:
+    call exact_name
+    jc dos_error
+    call delete_file
+    jc dos_error
+    jmp dos_return
+
+// 3Dh: opens the file named at DS:DX for reading (AL = 0), writing (1) or
+// both (2); AX = its handle. A read-only file opens for reading only.
+open_file:
+    call free_slot
+    jc dos_error
+    movb FRAME_AX(%bp), %cl
+    andb $0x03, %cl
+    cmpb $2, %cl
+    movw $ERROR_INVALID_ACCESS, %ax
+    ja dos_error
+    call exact_name
+    jc dos_error
+    call open_in_slot
+    jc dos_error
+    movb %cl, SLOT_MODE(%di)
+    testb %cl, %cl
+    jz 1f
+    testb $ATTR_READ_ONLY, SLOT_ATTRIBUTES(%di)
+    jz 1f
+    movw $0, SLOT_OPEN(%di)
     movw $ERROR_ACCESS_DENIED, %ax
     jmp dos_error
+1:
+    movw %bx, FRAME_AX(%bp)
+    jmp dos_return
 
-// 3Dh: opens the file named at DS:DX, in any access mode (writes are
-// refused later, as on a write-protected disk).
-open_file:
+// A free file slot in DI and its handle in BX. Carry set with DOS's "too
+// many open files" in AX when there is none.
+free_slot:
     movw $slots, %di
     movw $FIRST_FILE_HANDLE, %bx
 1:
@@ -361,28 +406,60 @@ open_file:
     cmpw $FIRST_FILE_HANDLE + FILE_SLOTS, %bx
     jb 1b
     movw $ERROR_TOO_MANY_OPEN_FILES, %ax
-    jmp dos_error
+    stc
 2:
-    pushw %di
-    call dos_name
-    popw %di
-    movw $ERROR_FILE_NOT_FOUND, %ax
-    jc dos_error
-    movw $name, %si
-    call open_in_slot
-    jc dos_error
-    movw %bx, FRAME_AX(%bp)
-    jmp dos_return
+    ret
 
-// 3Eh: closes handle BX; the devices' handles stay as they are.
+// The name at the frame's DS:DX, with no wildcard, in name and SI; DI and
+// BX are kept. Carry set with DOS's "file not found" in AX for a name that
+// no file of the root directory can have.
+exact_name:
+    pushw %di
+    pushw %cx
+    call dos_name
+    jc 2f
+    movw $name, %di
+    movw $DIR_NAME_BYTES, %cx
+    movb $'?', %al
+    repne scasb
+    clc
+    jne 1f
+2:
+    movw $ERROR_FILE_NOT_FOUND, %ax
+    stc
+1:
+    movw $name, %si
+    popw %cx
+    popw %di
+    ret
+
+// 3Eh: closes handle BX, with what was written to it onto the disk; the
+// devices' handles stay as they are.
 close_file:
     cmpw $DEVICE_HANDLES, FRAME_BX(%bp)
     jb 1f
     call file_slot
     jc dos_error
     movw $0, SLOT_OPEN(%di)
+    call flush_slot
+    jc dos_error
 1:
     jmp dos_return
+
+// At the program's end, as DOS does: every file it left open is closed, with
+// what was written to it onto the disk.
+close_files:
+    movw $slots, %di
+1:
+    cmpw $0, SLOT_OPEN(%di)
+    je 2f
+    movw $0, SLOT_OPEN(%di)
+    call flush_slot
+2:
+    addw $SLOT_BYTES, %di
+    cmpw $slots + FILE_SLOTS * SLOT_BYTES, %di
+    jb 1b
+    ret
 
 // 3Fh: reads CX bytes from handle BX to DS:DX. Handles 0 to 2 read the
 // console as DOS does: a line from the keyboard, edited as with 0Ah and
@@ -426,6 +503,9 @@ read_file:
 5:
     call file_slot
     jc dos_error
+    movw $ERROR_ACCESS_DENIED, %ax
+    cmpb $1, SLOT_MODE(%di)     // open for writing only
+    je dos_error
     movw FRAME_CX(%bp), %cx
     movw FRAME_DX(%bp), %bx
     movw FRAME_DS(%bp), %es
@@ -436,8 +516,9 @@ read_file:
 
 // 40h: writes CX bytes from DS:DX to handle BX: to the console for
 // handles 0 to 2; handles 3 and 4 (the serial port and the printer, which
-// this loader does not drive) take them as the NUL device does; a file is
-// refused.
+// this loader does not drive) take them as the NUL device does; to a file
+// open for writing, at its position (AX = the bytes written, fewer when the
+// disk is full; none for CX = 0).
 write_file:
     movw FRAME_BX(%bp), %bx
     movw FRAME_CX(%bp), %cx
@@ -460,7 +541,16 @@ write_file:
     call file_slot
     jc dos_error
     movw $ERROR_ACCESS_DENIED, %ax
-    jmp dos_error
+    cmpb $0, SLOT_MODE(%di)     // open for reading only
+    je dos_error
+    movw $0, FRAME_AX(%bp)
+    jcxz 9b
+    movw FRAME_DX(%bp), %bx
+    movw FRAME_DS(%bp), %es
+    call write_to_slot
+    jc dos_error
+    movw %ax, FRAME_AX(%bp)
+    jmp dos_return
 
 // 42h: moves the position of handle BX to CX:DX from the start (AL = 0),
 // the position (1) or the end (2); DX:AX = the new position.
@@ -1033,6 +1123,8 @@ services:
     .word get_psp
     .byte 0x62
     .word get_psp
+    .byte 0x41
+    .word delete
     .byte 0x4E
     .word find_first
     .byte 0x4F

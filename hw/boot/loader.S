@@ -101,6 +101,7 @@ program_ended:
     cld
     movb %al, exit_status
     movb $1, program_ran
+    call close_files
     jmp show_end
 
 // Loads CREDITS.COM after the program segment prefix. Carry set, with the

@@ -3,7 +3,8 @@
 # and its standard VGA, no display. What the machine writes to the debug
 # port E9h goes to WORK/port.txt; the monitor takes commands on standard
 # input through a FIFO, and its answers go to WORK/monitor.txt. QEMU_OPTIONS
-# (words) adds options to the machine's.
+# (words) adds options to the machine's, QEMU_DRIVE_OPTIONS (",readonly=on")
+# to the floppy drive's.
 #
 #   qemu_start WORK IMAGE       boots the image (a copy of it is used)
 #   qemu_command TEXT           one monitor command (screendump FILE.ppm)
@@ -28,7 +29,7 @@ qemu_start() {
     cp "$2" "$qemu_work/floppy.img"
     mkfifo "$qemu_work/monitor"
     qemu-system-i386 -machine pc -cpu 486 -accel tcg -vga std -display none -m 16 \
-        -drive "file=$qemu_work/floppy.img,if=floppy,format=raw" -boot a \
+        -drive "file=$qemu_work/floppy.img,if=floppy,format=raw${QEMU_DRIVE_OPTIONS:-}" -boot a \
         -debugcon "file:$qemu_work/port.txt" -monitor stdio -no-reboot ${QEMU_OPTIONS:-} \
         <"$qemu_work/monitor" >"$qemu_work/monitor.txt" 2>"$qemu_work/qemu.log" &
     qemu_pid=$!
