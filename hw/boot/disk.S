@@ -22,6 +22,7 @@
     .globl find_entry
     .globl create_in_slot
     .globl write_to_slot
+    .globl size_slot
     .globl flush_slot
     .globl delete_file
     .globl read_from_slot
@@ -1187,6 +1188,83 @@ write_to_slot:
     popw %dx
     popw %cx
     popw %bx
+    ret
+
+// Makes the file in the slot at DI end at its position, as a write of 0
+// bytes does under DOS: the clusters past it are freed, or added (their
+// bytes as the disk has them). Carry set when the disk is full.
+size_slot:
+    pushw %ax
+    pushw %bx
+    pushw %cx
+    pushw %dx
+    movw SLOT_POSITION(%di), %ax
+    movw SLOT_POSITION + 2(%di), %dx
+    movb $1, SLOT_CHANGED(%di)
+    cmpw SLOT_SIZE + 2(%di), %dx
+    jne 1f
+    cmpw SLOT_SIZE(%di), %ax
+1:
+    ja 6f                       // past the end: longer
+    // Shorter (or as long): the clusters the position needs stay.
+    movw %ax, SLOT_SIZE(%di)
+    movw %dx, SLOT_SIZE + 2(%di)
+    call clusters_for
+    movw %ax, %cx
+    jcxz 3f
+    decw %ax                    // the last cluster kept: the chain ends there
+    call slot_cluster
+    movw %ax, %bx
+    call fat_entry
+    xchgw %ax, %bx
+    movw $FAT12_END, %dx
+    call set_fat_entry
+    movw %bx, %ax
+    jmp 4f
+3:
+    movw SLOT_FIRST_CLUSTER(%di), %ax
+    movw $0, SLOT_FIRST_CLUSTER(%di)
+4:
+    cmpw $FAT12_END_MIN, %ax
+    jae 5f
+    call free_chain
+5:
+    movw $0, SLOT_CLUSTER_INDEX(%di)    // walks start again from the first
+    movw SLOT_FIRST_CLUSTER(%di), %ax
+    movw %ax, SLOT_CLUSTER(%di)
+5:
+    clc
+    jmp 9f
+6:
+    // Longer: the clusters up to the position's last byte.
+    call clusters_for           // the index of that byte's cluster, plus 1
+    decw %ax
+    call slot_write_cluster
+    jc 9f
+    movw SLOT_POSITION(%di), %ax
+    movw %ax, SLOT_SIZE(%di)
+    movw SLOT_POSITION + 2(%di), %ax
+    movw %ax, SLOT_SIZE + 2(%di)
+    clc
+9:
+    popw %dx
+    popw %cx
+    popw %bx
+    popw %ax
+    ret
+
+// AX = the clusters DX:AX bytes take (less than 8 MB).
+clusters_for:
+    pushw %cx
+    addw $511, %ax
+    adcw $0, %dx
+    movw $512, %cx
+    divw %cx                    // sectors
+    addw sectors_per_cluster, %ax
+    decw %ax
+    xorw %dx, %dx
+    divw sectors_per_cluster
+    popw %cx
     ret
 
 // Sector AX as the cache's, all zeros, before bytes are written into it.

@@ -518,7 +518,7 @@ read_file:
 // handles 0 to 2; handles 3 and 4 (the serial port and the printer, which
 // this loader does not drive) take them as the NUL device does; to a file
 // open for writing, at its position (AX = the bytes written, fewer when the
-// disk is full; none for CX = 0).
+// disk is full); CX = 0 makes the file end at the position.
 write_file:
     movw FRAME_BX(%bp), %bx
     movw FRAME_CX(%bp), %cx
@@ -544,12 +544,17 @@ write_file:
     cmpb $0, SLOT_MODE(%di)     // open for reading only
     je dos_error
     movw $0, FRAME_AX(%bp)
-    jcxz 9b
+    jcxz 3f
     movw FRAME_DX(%bp), %bx
     movw FRAME_DS(%bp), %es
     call write_to_slot
     jc dos_error
     movw %ax, FRAME_AX(%bp)
+    jmp dos_return
+3:
+    call size_slot              // 0 bytes: the file ends at the position
+    movw $ERROR_WRITE_FAULT, %ax    // (DOS's answer for a full disk here)
+    jc dos_error
     jmp dos_return
 
 // 42h: moves the position of handle BX to CX:DX from the start (AL = 0),

@@ -12,10 +12,13 @@
 //   5  SPARSE.TXT created, a seek to 5000 past its end, "Z" written: 5001
 //   6  BIG.TXT created again over its 3000 bytes: "short" written
 //   7  DATA.TXT opened for reading (3D00h): a write is "access denied"
-//   8  files F000.TXT, F001.TXT, ... created until the root directory is
+//   8  NEW.TXT opened, a seek to 700, 0 bytes written: it ends there;
+//      EMPTY.TXT opened for writing, a seek to 2000, 0 bytes written: it
+//      grows to 2000 bytes
+//   9  files F000.TXT, F001.TXT, ... created until the root directory is
 //      full: "access denied" (05h), and "files: N" on the console
 // On a disk with FILLER.BIN, which leaves less than 4096 bytes free, only:
-//   9  FULL.TXT created, 4096 bytes written: "written: xxxx" (hexadecimal),
+//   10 FULL.TXT created, 4096 bytes written: "written: xxxx" (hexadecimal),
 //      fewer than asked for and no error
 // It ends with status 0.
 
@@ -150,6 +153,14 @@ _start:
     call close
 
     call step                   // 8
+    movw $new_name, %dx
+    movw $700, %cx
+    call size_file
+    movw $empty_name, %dx
+    movw $2000, %cx
+    call size_file
+
+    call step                   // 9
     xorw %bp, %bp               // the files created
 2:
     movb $0x3C, %ah
@@ -182,7 +193,7 @@ _start:
 full_disk:
     movw %ax, %bx
     call close
-    movb $9, step_number
+    movb $10, step_number
     movb $0x3C, %ah
     xorw %cx, %cx
     movw $full_name, %dx
@@ -203,6 +214,27 @@ full_disk:
     call hex_line
     movw $0x4C00, %ax
     int $0x21
+
+// Opens the file named at DX for writing, seeks to CX and writes 0 bytes
+// there, then closes it.
+size_file:
+    pushw %cx
+    movw $0x3D01, %ax
+    int $0x21
+    popw %dx
+    jc fail
+    movw %ax, %bx
+    movw $0x4200, %ax
+    xorw %cx, %cx
+    int $0x21
+    jc fail
+    movb $0x40, %ah
+    xorw %cx, %cx
+    int $0x21
+    jc fail
+    testw %ax, %ax
+    jnz fail
+    jmp close
 
 // The next step.
 step:
@@ -233,8 +265,17 @@ fail:
     movw $step_text, %dx
     int $0x21
     movb step_number, %al
-    addb $'0', %al
-    movb %al, %dl
+    aam                         // AH = tens, AL = units
+    pushw %ax
+    movb %ah, %dl
+    addb $'0', %dl
+    movb $0x02, %ah
+    cmpb $'0', %dl
+    je 1f
+    int $0x21
+1:
+    popw %dx
+    addb $'0', %dl
     movb $0x02, %ah
     int $0x21
     movb $0x09, %ah

@@ -59,10 +59,10 @@ expect_file() {  # DISK NAME EXPECTED_FILE
 port=$(run_disk writes "$work/disk.img")
 [ "$port" = $'files: 00D9\nexit status 0' ] || fail "the program wrote: $port"
 fsck.fat -n "$work/disk.img" >"$work/fsck.txt" 2>&1 || fail "fsck.fat -n: $(cat "$work/fsck.txt")"
-printf '0123456789%.0s' $(seq 160) >"$work/NEW.TXT"
+printf '0123456789%.0s' $(seq 70) >"$work/NEW.TXT"
 expect_file "$work/disk.img" NEW.TXT "$work/NEW.TXT"
-: >"$work/EMPTY.TXT"
-expect_file "$work/disk.img" EMPTY.TXT "$work/EMPTY.TXT"
+mcopy -n -i "$work/disk.img" ::EMPTY.TXT "$work/EMPTY.TXT" 2>/dev/null
+[ "$(stat -c %s "$work/EMPTY.TXT" 2>/dev/null)" = 2000 ] || fail "EMPTY.TXT did not grow to 2000 bytes"
 { head -c 990 "$files/DATA.TXT"; printf 'ABCDEFGHIJKLMNOPQRST'; } >"$work/DATA.TXT"
 expect_file "$work/disk.img" DATA.TXT "$work/DATA.TXT"
 printf 'short' >"$work/BIG.TXT"
