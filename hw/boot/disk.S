@@ -8,7 +8,7 @@
     .code16
     .arch i8086
 
-    .set FAT_SECTORS_MAX, 12        // the FAT buffer (a 1.44 MB disk has 9)
+    .set FAT_SECTORS_MAX, 9         // the FAT buffer: a 1.44 or 2.88 MB disk has 9
     .set FLOPPY_CYLINDERS_MAX, 84   // a few past the 80 of a 1.44 MB disk
     .set FAT12_LAST_CLUSTER_MAX, 0xFF6
     .set FAT_EPOCH, 0x0021          // 1 January 1980
