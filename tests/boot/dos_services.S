@@ -5,18 +5,19 @@
 // bytes. In order:
 //   36h, a function the loader does not answer      CF=1 AX=0001 BX=0000
 //   30h version 5.0, no OEM or serial number          CF=0 AX=0005 BX=0000
-//   3Ch create NEW.TXT: nothing is written            CF=1 AX=0005 BX=0000
-//   3D02h open DATA.TXT, read and write access        CF=0 AX=0005 BX=0000
+//   3Ch create NEW.TXT: handle 5, left open to the
+//       end (which closes it)                          CF=0 AX=0005 BX=0000
+//   3D02h open DATA.TXT, read and write access        CF=0 AX=0006 BX=0000
 //   (AX, the handle, is in BX from here on)
-//   40h write 1 byte to it                             CF=1 AX=0005 BX=0005
-//   4202h seek to its end                              CF=0 AX=03E8 BX=0005
-//   4200h seek to 990                                  CF=0 AX=03DE BX=0005
-//   3Fh read 16 bytes: 10 are left                     CF=0 AX=000A BX=0005
-//   3Fh read again at the end                          CF=0 AX=0000 BX=0005
-//   3Eh close: AX as it was                            CF=0 AX=3E00 BX=0005
-//   3Eh close it again                                 CF=1 AX=0006 BX=0005
-//   3Dh open MISSING.TXT                               CF=1 AX=0002 BX=0005
-//   2560h set vector 60h to CS:1234h                   CF=0 AX=2560 BX=0005
+//   40h write 1 byte to it (over its first)            CF=0 AX=0001 BX=0006
+//   4202h seek to its end                              CF=0 AX=03E8 BX=0006
+//   4200h seek to 990                                  CF=0 AX=03DE BX=0006
+//   3Fh read 16 bytes: 10 are left                     CF=0 AX=000A BX=0006
+//   3Fh read again at the end                          CF=0 AX=0000 BX=0006
+//   3Eh close: AX as it was                            CF=0 AX=3E00 BX=0006
+//   3Eh close it again                                 CF=1 AX=0006 BX=0006
+//   3Dh open MISSING.TXT                               CF=1 AX=0002 BX=0006
+//   2560h set vector 60h to CS:1234h                   CF=0 AX=2560 BX=0006
 //   3560h get vector 60h, AX = ES - CS                 CF=0 AX=0000 BX=1234
 //   48h allocate 1 paragraph: none is free             CF=1 AX=0008 BX=0000
 //   4Ah resize the program's block to FFFFh
@@ -45,11 +46,12 @@
 //       then BX = DL                                   CF=0 AX=2C00 BX=0C22
 //                                                      CF=0 AX=2C00 BX=0000
 //   4Eh "*.TXT": DATA.TXT, BX = its size from the DTA  CF=0 AX=4E00 BX=03E8
-//   4Fh: no other                                      CF=1 AX=0012 BX=03E8
+//   4Fh: NEW.TXT, empty                                CF=0 AX=4F00 BX=0000
 //   4Eh "*.*": BX = the name's first two letters       CF=0 AX=4E00 BX=5243
 //   4Fh: the next file                                 CF=0 AX=4F00 BX=4144
-//   4Fh: no other                                      CF=1 AX=0012 BX=4144
-//   4Eh "NONE.*"                                       CF=1 AX=0012 BX=4144
+//   4Fh: and the next                                  CF=0 AX=4F00 BX=454E
+//   4Fh: no other                                      CF=1 AX=0012 BX=454E
+//   4Eh "NONE.*"                                       CF=1 AX=0012 BX=454E
 //   4400h for handles 1 and 4: BX = DX                 CF=0 AX=4400 BX=80D3
 //                                                      CF=0 AX=4400 BX=A8C0
 //   4400h for a handle that is not open                CF=1 AX=0006 BX=0009
@@ -204,6 +206,8 @@ _start:
     movw $0x4E00, %ax
     movw $all_files, %dx
     movw $0x1234 + 30, %bp
+    call find_report
+    movw $0x4F00, %ax
     call find_report
     movw $0x4F00, %ax
     call find_report
