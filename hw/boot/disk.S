@@ -912,13 +912,13 @@ create_in_slot:
     popw %si
     popw %cx
     popw %di
+    xorw %dx, %dx
     jmp 4f
 3:                              // the file exists: emptied
     movw $ERROR_ACCESS_DENIED, %ax
     testb $ATTR_READ_ONLY | ATTR_DIRECTORY, DIR_ATTRIBUTES(%bx)
     jnz 9f
-    movw DIR_FIRST_CLUSTER(%bx), %ax
-    call free_chain
+    movw DIR_FIRST_CLUSTER(%bx), %dx    // freed once the entry is written
     movw $0, DIR_FIRST_CLUSTER(%bx)
     movw $0, DIR_SIZE(%bx)
     movw $0, DIR_SIZE + 2(%bx)
@@ -929,6 +929,8 @@ create_in_slot:
     movw %ax, SLOT_DIR_INDEX(%di)
     call write_cached
     jc 9f
+    movw %dx, %ax               // 0 for a new file: nothing to free
+    call free_chain
     movb %cl, SLOT_ATTRIBUTES(%di)
     xorw %ax, %ax
     movw %ax, SLOT_FIRST_CLUSTER(%di)
