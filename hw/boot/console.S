@@ -37,10 +37,15 @@ show_end:
     je 2f
     addw %cx, %si               // the oldest byte kept, and from the line
     movw $OUTPUT_BYTES, %cx     // after it on: a whole line comes first
+    movw %si, %dx
 1:
     call output_byte
     cmpb $'\n', %al
     loopne 1b
+    testw %cx, %cx
+    jnz 2f
+    movw %dx, %si               // no line ends before the last byte: all of it
+    movw $OUTPUT_BYTES, %cx
 2:
     jcxz 3f
     call output_byte
