@@ -4,16 +4,18 @@
 # as it is written ("waiting" before any key), the keys typed reach 01h,
 # 07h, 08h, 0Ah, 0Bh and 3Fh from handle 0 as DOS gives them, and the end
 # screen keeps the last of a long output: it starts with a whole line of it,
-# ends with "end", and "exit status 0" on a line of its own.
-# usage: qemu_console_test.sh IMAGE WORK_DIR
+# ends with "end", and "exit status 0" on a line of its own. Then a program
+# that writes more than that with no line end at all (long_line.S): its last
+# 2,048 bytes, and the exit status on a line of its own.
+# usage: qemu_console_test.sh IMAGE LONG_LINE_IMAGE WORK_DIR
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/boot/qemu_machine.sh
 source "$here/qemu_machine.sh"
-[ $# -eq 2 ] || { echo "usage: qemu_console_test.sh IMAGE WORK_DIR" >&2; exit 2; }
-image="$1" work="$2"
+[ $# -eq 3 ] || { echo "usage: qemu_console_test.sh IMAGE LONG_LINE_IMAGE WORK_DIR" >&2; exit 2; }
+image="$1" long_line_image="$2" work="$3"
 
-qemu_start "$work" "$image"
+qemu_start "$work/console" "$image"
 deadline=$((SECONDS + 30))
 until qemu_screen_text | grep -qx "waiting"; do
     [ "$SECONDS" -lt "$deadline" ] || { echo "FAILED: 'waiting' did not come on the screen"; qemu_screen_text; exit 1; }
@@ -50,4 +52,16 @@ for line in "end" "exit status 0"; do
     grep -qxF "$line" <<<"$screen" || { echo "FAILED: the screen does not show '$line'"; failed=1; }
 done
 [ $failed -eq 0 ] && echo "ok: $(printf '%s\n' "$port" | wc -l) lines kept, from '${first:0:8}...'"
+
+qemu_start "$work/long_line" "$long_line_image"
+qemu_wait_lines 2 30
+qemu_stop
+expected="$(printf 'y%.0s' $(seq 2048))"$'\nexit status 0'
+if [ "$(cat "$qemu_work/port.txt")" != "$expected" ]; then
+    echo "FAILED: a long output with no line end: the port wrote $(wc -c <"$qemu_work/port.txt") bytes:"
+    head -c 300 "$qemu_work/port.txt" | sed 's/^/    /'
+    failed=1
+else
+    echo "ok: the last 2048 bytes of a long output with no line end"
+fi
 exit $failed
