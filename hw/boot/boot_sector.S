@@ -5,6 +5,7 @@
 // screen and on the debug port, and boots again after a key.
 // Its parameter block (bytes 3 to 61) is written by tools/make_floppy.cpp.
 
+#define BOOT_SECTOR
 #include "boot.inc"
 
     .code16
@@ -45,19 +46,23 @@ start:
     ja fail                     // more would overwrite this sector
     movw $LOADER_SEGMENT, %bx
     movw $1, %ax                // the loader's first sector
-2:
-    cmpw reserved_sectors, %ax
-    jae 3f
+2:                              // a track at a time
+    movw reserved_sectors, %cx
+    subw %ax, %cx
+    jbe 3f
     movw %bx, %es
     pushw %ax
     pushw %bx
     xorw %bx, %bx
-    call read_sector
+    call read_sectors           // below 7C00h: no 64 KiB boundary
     popw %bx
-    popw %ax
+    popw %dx
     jc disk_error
-    addw $512 >> 4, %bx
-    incw %ax
+    addw %ax, %dx               // the next sector
+    movb $5, %cl                // 32 paragraphs a sector
+    shlw %cl, %ax
+    addw %ax, %bx
+    xchgw %dx, %ax
     jmp 2b
 3:
     movw $LOADER_SEGMENT, %ax

@@ -2,7 +2,9 @@
 # qemu-system-i386 with its oldest processor (-cpu 486), the TCG emulator
 # and its standard VGA, no display. What the machine writes to the debug
 # port E9h goes to WORK/port.txt; the monitor takes commands on standard
-# input through a FIFO, and its answers go to WORK/monitor.txt.
+# input through a FIFO, and its answers go to WORK/monitor.txt. QEMU_OPTIONS
+# (words) adds options to the machine's, QEMU_DRIVE_OPTIONS (",readonly=on")
+# to the floppy drive's.
 #
 #   qemu_start WORK IMAGE       boots the image (a copy of it is used)
 #   qemu_command TEXT           one monitor command (screendump FILE.ppm)
@@ -27,8 +29,8 @@ qemu_start() {
     cp "$2" "$qemu_work/floppy.img"
     mkfifo "$qemu_work/monitor"
     qemu-system-i386 -machine pc -cpu 486 -accel tcg -vga std -display none -m 16 \
-        -drive "file=$qemu_work/floppy.img,if=floppy,format=raw" -boot a \
-        -debugcon "file:$qemu_work/port.txt" -monitor stdio -no-reboot \
+        -drive "file=$qemu_work/floppy.img,if=floppy,format=raw${QEMU_DRIVE_OPTIONS:-}" -boot a \
+        -debugcon "file:$qemu_work/port.txt" -monitor stdio -no-reboot ${QEMU_OPTIONS:-} \
         <"$qemu_work/monitor" >"$qemu_work/monitor.txt" 2>"$qemu_work/qemu.log" &
     qemu_pid=$!
     exec 7>"$qemu_work/monitor"
@@ -89,7 +91,7 @@ qemu_stop() {
 }
 
 # What the port writes after a boot must be TEXT (lines), and its first line
-# must be on the screen; a key then tries again or runs the program again,
+# (or, for a text longer than the screen, its last) must be on the screen; a key then tries again or runs the program again,
 # which must write TEXT once more.
 qemu_expect() {
     local text="$3" lines screen expected got first_line
@@ -103,6 +105,7 @@ qemu_expect() {
     expected=$(printf '%s\n%s\n.' "$text" "$text")
     got=$(cat "$qemu_work/port.txt"; echo .)
     first_line=${text%%$'\n'*}
+    [ "$lines" -lt 24 ] || first_line=${text##*$'\n'}
     if [ "$got" != "$expected" ]; then
         echo "FAILED: $2: the port wrote:"
         printf '%s\n' "${got%.}" | sed 's/^/    /'
