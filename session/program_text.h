@@ -1,5 +1,5 @@
 // The credits' text on Linux and in the web page. There the program is built
-// without its text (credits/text.cpp is the DOS program's alone): the front
+// without its text (the DOS program's file ends with it): the front
 // end holds the text that the program reads as its lpszText, outside the
 // program's image, and puts the text of a run in place before the program
 // starts. Until then it is the text the credits were built with.
