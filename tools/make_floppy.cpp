@@ -19,16 +19,14 @@
 
 namespace {
 
-const int SECTOR_BYTES = 512;
 const int TOTAL_SECTORS = 2880;  // 80 cylinders, 2 heads, 18 sectors a track
 const int SECTORS_PER_TRACK = 18;
 const int HEADS = 2;
 const int FATS = 2;
 const int SECTORS_PER_FAT = 9;
 const int ROOT_ENTRIES = 224;
-const int ROOT_SECTORS = ROOT_ENTRIES * 32 / SECTOR_BYTES;
-const uint8_t MEDIA = 0xF0;        // a 3.5" 1.44 MB disk
-const uint16_t FAT12_END = 0xFFF;  // the end of a file's chain
+const int ROOT_SECTORS = ROOT_ENTRIES * DIR_ENTRY_BYTES / SECTOR_BYTES;
+const uint8_t MEDIA = 0xF0;  // a 3.5" 1.44 MB disk
 const uint32_t VOLUME_SERIAL = 0x43524544;
 const char VOLUME_LABEL[] = "CREDITS    ";
 const uint16_t FAT_EPOCH = 0x0021;  // 1 January 1980, the date of every entry
@@ -64,7 +62,7 @@ bool read_input(const std::string& path, input& result, std::string& error) {
 
 // The directory's form of a file's name, "NAME    EXT", from the last part of
 // its path in capitals; false when that is no 8.3 name.
-bool directory_name(const std::string& path, char name[11]) {
+bool directory_name(const std::string& path, char name[DIR_NAME_BYTES]) {
     std::string base = path.substr(path.find_last_of('/') + 1);
     size_t dot = base.find('.');
     std::string stem = base.substr(0, dot);
@@ -73,7 +71,7 @@ bool directory_name(const std::string& path, char name[11]) {
         return false;
     std::string padded = stem + std::string(8 - stem.size(), ' ') + extension + std::string(3 - extension.size(), ' ');
     const std::string allowed = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'()-@^_`{}~ ";
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < DIR_NAME_BYTES; ++i) {
         char c = static_cast<char>(std::toupper(static_cast<unsigned char>(padded[i])));
         if (allowed.find(c) == std::string::npos) return false;
         name[i] = c;
@@ -82,7 +80,7 @@ bool directory_name(const std::string& path, char name[11]) {
 }
 
 size_t directory_entry(int root_start, size_t index) {
-    return static_cast<size_t>(root_start) * SECTOR_BYTES + index * 32;
+    return static_cast<size_t>(root_start) * SECTOR_BYTES + index * DIR_ENTRY_BYTES;
 }
 
 void put16(std::vector<uint8_t>& image, size_t at, uint16_t value) {
@@ -97,25 +95,25 @@ void put32(std::vector<uint8_t>& image, size_t at, uint32_t value) {
 
 void write_bios_parameter_block(std::vector<uint8_t>& image, int reserved_sectors) {
     const char oem[] = "CREDITS ";  // the system that wrote the disk
-    std::copy(oem, oem + 8, image.begin() + 3);
+    std::copy(oem, oem + 8, image.begin() + BPB_OEM_NAME);
     put16(image, BPB_BYTES_PER_SECTOR, SECTOR_BYTES);
     image[BPB_SECTORS_PER_CLUSTER] = 1;
     put16(image, BPB_RESERVED_SECTORS, static_cast<uint16_t>(reserved_sectors));
     image[BPB_FATS] = FATS;
     put16(image, BPB_ROOT_ENTRIES, ROOT_ENTRIES);
     put16(image, BPB_TOTAL_SECTORS, TOTAL_SECTORS);
-    image[0x15] = MEDIA;  // the media descriptor
+    image[BPB_MEDIA] = MEDIA;
     put16(image, BPB_SECTORS_PER_FAT, SECTORS_PER_FAT);
     put16(image, BPB_SECTORS_PER_TRACK, SECTORS_PER_TRACK);
     put16(image, BPB_HEADS, HEADS);
-    put32(image, 0x1C, 0);  // hidden sectors
-    put32(image, 0x20, 0);  // the 32-bit sector count, unused
-    image[BPB_DRIVE] = 0;   // drive A:
-    image[0x26] = 0x29;     // the serial number, label and type follow
-    put32(image, 0x27, VOLUME_SERIAL);
-    std::copy(VOLUME_LABEL, VOLUME_LABEL + 11, image.begin() + 0x2B);
+    put32(image, BPB_HIDDEN_SECTORS, 0);
+    put32(image, BPB_TOTAL_SECTORS_32, 0);  // unused: the word count holds it
+    image[BPB_DRIVE] = 0;                   // drive A:
+    image[BPB_SIGNATURE] = EXTENDED_BPB_SIGNATURE;
+    put32(image, BPB_SERIAL, VOLUME_SERIAL);
+    std::copy(VOLUME_LABEL, VOLUME_LABEL + DIR_NAME_BYTES, image.begin() + BPB_LABEL);
     const char type[] = "FAT12   ";
-    std::copy(type, type + 8, image.begin() + 0x36);
+    std::copy(type, type + 8, image.begin() + BPB_FILE_SYSTEM);
 }
 
 void set_fat_entry(std::vector<uint8_t>& fat, unsigned cluster, uint16_t value) {
@@ -159,23 +157,23 @@ std::vector<uint8_t> make_image(const input& boot, const input& loader, const st
 
     // The volume label comes first in the root directory.
     size_t label = directory_entry(root_start, 0);
-    std::copy(VOLUME_LABEL, VOLUME_LABEL + 11, image.begin() + static_cast<long>(label));
-    image[label + 11] = 0x08;
-    put16(image, label + 24, FAT_EPOCH);
+    std::copy(VOLUME_LABEL, VOLUME_LABEL + DIR_NAME_BYTES, image.begin() + static_cast<long>(label + DIR_NAME));
+    image[label + DIR_ATTRIBUTES] = ATTR_VOLUME_LABEL;
+    put16(image, label + DIR_DATE, FAT_EPOCH);
 
     std::vector<uint8_t> fat(SECTORS_PER_FAT * SECTOR_BYTES, 0);
     set_fat_entry(fat, 0, 0xF00 | MEDIA);
     set_fat_entry(fat, 1, FAT12_END);
-    unsigned next_cluster = 2;
+    unsigned next_cluster = FAT12_FIRST_CLUSTER;
     std::vector<std::string> names;
     for (size_t i = 0; i < files.size(); ++i) {
         const input& file = files[i];
-        char name[11];
+        char name[DIR_NAME_BYTES];
         if (!directory_name(file.path, name)) {
             error = file.path + ": not a name a FAT12 root directory holds (8.3 characters)";
             return {};
         }
-        std::string key(name, 11);
+        std::string key(name, DIR_NAME_BYTES);
         for (const std::string& other : names) {
             if (other == key) {
                 error = file.path + ": a second file of that name";
@@ -184,7 +182,7 @@ std::vector<uint8_t> make_image(const input& boot, const input& loader, const st
         }
         names.push_back(key);
         unsigned size_clusters = static_cast<unsigned>((file.bytes.size() + SECTOR_BYTES - 1) / SECTOR_BYTES);
-        if (size_clusters > clusters - (next_cluster - 2)) {
+        if (size_clusters > clusters - (next_cluster - FAT12_FIRST_CLUSTER)) {
             error =
                 file.path + ": " + std::to_string(file.bytes.size()) + " bytes; the files do not fit on a 1.44 MB disk";
             return {};
@@ -196,15 +194,15 @@ std::vector<uint8_t> make_image(const input& boot, const input& loader, const st
         }
         if (size_clusters)
             std::copy(file.bytes.begin(), file.bytes.end(),
-                      image.begin() + static_cast<long>(data_start + first - 2) * SECTOR_BYTES);
+                      image.begin() + static_cast<long>(data_start + first - FAT12_FIRST_CLUSTER) * SECTOR_BYTES);
         next_cluster += size_clusters;
 
         size_t entry = directory_entry(root_start, i + 1);
-        std::copy(name, name + 11, image.begin() + static_cast<long>(entry));
-        image[entry + 11] = 0x20;  // archive
-        put16(image, entry + 24, FAT_EPOCH);
-        put16(image, entry + 26, static_cast<uint16_t>(first));
-        put32(image, entry + 28, static_cast<uint32_t>(file.bytes.size()));
+        std::copy(name, name + DIR_NAME_BYTES, image.begin() + static_cast<long>(entry + DIR_NAME));
+        image[entry + DIR_ATTRIBUTES] = ATTR_ARCHIVE;
+        put16(image, entry + DIR_DATE, FAT_EPOCH);
+        put16(image, entry + DIR_FIRST_CLUSTER, static_cast<uint16_t>(first));
+        put32(image, entry + DIR_SIZE, static_cast<uint32_t>(file.bytes.size()));
     }
     for (int copy = 0; copy < FATS; ++copy)
         std::copy(fat.begin(), fat.end(), image.begin() + (fat_start + copy * SECTORS_PER_FAT) * SECTOR_BYTES);

@@ -23,8 +23,6 @@
     .set CONSOLE_HANDLES, 3         // 0 to 2: input, output, error: the console
     .set PROGRAM_BYTES_MAX, 0xFE00  // a .COM's code and data, below its stack
     .set PROGRAM_PARAGRAPHS, 0x1000 // a .COM owns a whole 64 KB segment
-    .set DIRECTORY_ENTRY_BYTES, 32
-    .set NAME_BYTES, 11             // "NAME    EXT"
 
     // DOS error codes.
     .set ERROR_INVALID_FUNCTION, 0x01
@@ -43,7 +41,7 @@
     .set SLOT_POSITION, 8           // 32 bits
     .set SLOT_CLUSTER_INDEX, 12     // the cluster last walked to: its index in the file
     .set SLOT_CLUSTER, 14           // and its number
-    .set SLOT_NAME, 16              // NAME_BYTES, for the messages
+    .set SLOT_NAME, 16              // DIR_NAME_BYTES, for the messages
     .set SLOT_BYTES, 28
 
     // The interrupt 21h frame: the caller's registers as the handler pushed
@@ -308,7 +306,7 @@ read_cached:
 1:
     ret
 
-// Looks up the file named by the NAME_BYTES at DS:SI in the root directory
+// Looks up the file named by the DIR_NAME_BYTES at DS:SI in the root directory
 // and opens it in the slot at DI. Carry set with a DOS error code in AX when
 // it is not there, the disk cannot be read or its clusters in the FAT do not
 // hold it; a fault of the disk or the FAT also adds its line to the output.
@@ -327,34 +325,34 @@ open_in_slot:
     jc read_fault
     movw $sector_buffer, %bx
 2:
-    cmpb $0, (%bx)              // no entries after this one
+    cmpb $DIR_END_MARK, (%bx)   // no entries after this one
     je not_found
-    cmpb $0xE5, (%bx)           // deleted
+    cmpb $DIR_DELETED_MARK, (%bx)
     je 3f
-    testb $0x18, 11(%bx)        // a directory, the volume label or a long name's part
+    testb $ATTR_DIRECTORY | ATTR_VOLUME_LABEL, DIR_ATTRIBUTES(%bx) // or a long name's part
     jnz 3f
     pushw %si
     pushw %di
     movw %bx, %di
-    movw $NAME_BYTES, %cx
+    movw $DIR_NAME_BYTES, %cx
     repe cmpsb
     popw %di
     popw %si
     je found
 3:
-    addw $DIRECTORY_ENTRY_BYTES, %bx
+    addw $DIR_ENTRY_BYTES, %bx
     cmpw $sector_buffer + 512, %bx
     jb 2b
     incw %ax
     decw %dx
     jmp 1b
 found:
-    movw 0x1A(%bx), %ax
+    movw DIR_FIRST_CLUSTER(%bx), %ax
     movw %ax, SLOT_FIRST_CLUSTER(%di)
     movw %ax, SLOT_CLUSTER(%di)
-    movw 0x1C(%bx), %ax
+    movw DIR_SIZE(%bx), %ax
     movw %ax, SLOT_SIZE(%di)
-    movw 0x1E(%bx), %ax
+    movw DIR_SIZE + 2(%bx), %ax
     movw %ax, SLOT_SIZE + 2(%di)
     xorw %ax, %ax
     movw %ax, SLOT_POSITION(%di)
@@ -362,7 +360,7 @@ found:
     movw %ax, SLOT_CLUSTER_INDEX(%di)
     pushw %di
     addw $SLOT_NAME, %di
-    movw $NAME_BYTES, %cx
+    movw $DIR_NAME_BYTES, %cx
     rep movsb
     popw %di
     call check_chain
@@ -623,10 +621,10 @@ start_program:
     movw %ax, %es:2
     movw $0x20, %ax             // the two blank FCBs
     movw $0x5D, %di
-    movw $NAME_BYTES, %cx
+    movw $DIR_NAME_BYTES, %cx
     rep stosb
     movw $0x6D, %di
-    movw $NAME_BYTES, %cx
+    movw $DIR_NAME_BYTES, %cx
     rep stosb
     movb $0x0D, %es:0x81        // the command tail: length 0, then CR
     movw $0, %es:0xFFFE
@@ -949,7 +947,7 @@ file_slot:
 // have (a part too long, a folder).
 dos_name:
     movw $name, %di
-    movw $NAME_BYTES, %cx
+    movw $DIR_NAME_BYTES, %cx
 1:
     movb $' ', (%di)
     incw %di
@@ -1078,7 +1076,7 @@ append_hex:
 2:
     jmp append_byte
 
-// Adds a line to the output: the file's name from the NAME_BYTES at SI
+// Adds a line to the output: the file's name from the DIR_NAME_BYTES at SI
 // ("NAME.EXT"), ": " and the text at DX. AX, CX, DX and SI are kept.
 append_fault:
     pushw %ax
@@ -1181,7 +1179,7 @@ program_ran:                    // 0 when a fault kept the program from starting
 program_segment:                // the program's segment prefix
     .skip 2
 name:
-    .skip NAME_BYTES
+    .skip DIR_NAME_BYTES
     .balign 2
 program_slot:
     .skip SLOT_BYTES
