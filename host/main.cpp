@@ -36,8 +36,9 @@ bool write_dos_files(const host::options& o, std::string& error) {
         std::string bytes;
         frontend::output_file file;
     };
-    output com{"--write-com", o.write_com_path, frontend::credits_com_with(frontend::program_text()), {}};
+    output com{"--write-com", o.write_com_path, std::string(), {}};
     output disk{"--write-disk", o.write_disk_path, std::string(), {}};
+    if (!frontend::credits_com_with(frontend::program_text(), com.bytes, error)) return false;
     if (!disk.path.empty()) {
         const std::string font_name = o.machine.directory + "/" + host::font_file_name;
         std::string font;

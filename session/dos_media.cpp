@@ -1,6 +1,5 @@
 #include "session/dos_media.h"
 
-#include <stdexcept>
 #include <vector>
 
 #include "font/font_codec.h"
@@ -12,12 +11,10 @@
 
 namespace frontend {
 
-std::string credits_com_with(std::string_view stored) {
-    std::string com, error;
-    // The embedded program ends in its empty text and a stored text in its
-    // NUL: anything else is a fault of the build or of the caller.
-    if (!credits_com(dos_build::program_without_text, stored, com, error)) throw std::logic_error(error);
-    return com;
+bool credits_com_with(std::string_view stored, std::string& com, std::string& error) {
+    if (credits_com(dos_build::program_without_text, stored, com, error)) return true;
+    error = std::string("the CREDITS.COM this program holds: ") + error;
+    return false;
 }
 
 bool read_dos_font(const std::string& dos_directory, const std::string& font_name, std::string& font,

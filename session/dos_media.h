@@ -17,8 +17,9 @@ constexpr const char* disk_program_name = "CREDITS.COM";
 constexpr const char* disk_font_name = "CRYSTAL.FNT";
 
 // CREDITS.COM with the stored text `stored`, which the caller has checked
-// against the program's room.
-std::string credits_com_with(std::string_view stored);
+// against the program's room, into `com`. False with one line in `error`
+// only when the program this executable holds is damaged.
+bool credits_com_with(std::string_view stored, std::string& com, std::string& error);
 
 // The whole crystal.fnt that the program loads from `dos_directory`, found
 // as DOS finds it, into `font`. False with one line in `error` naming it as
