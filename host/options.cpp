@@ -339,8 +339,9 @@ std::string usage_text(const program_info& program) {
             frontend::grouped(frontend::text_stored_limit) +
             " bytes as the program stores it (CR LF after\n"
             "each line, a NUL at the end). A line that breaks a rule is named with its\n"
-            "number, and nothing runs (status 2). CREDITS.COM, built with a text of your\n"
-            "own (--write-com, --write-disk), has room for " +
+            "number, and nothing runs (status 2). CREDITS.COM with a text of your own\n"
+            "(--write-com, --write-disk, or a build with -DCREDITS_TEXT=FILE) has room\n"
+            "for " +
             frontend::grouped(program.dos_text_room) +
             " bytes of it, so stored.\n"
             "The credits end when they fetch the text's last line: when too few empty\n"
