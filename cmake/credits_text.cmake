@@ -2,9 +2,8 @@
 #
 #   add_credits_text(TARGET TEXT FONT OUTPUT [ROOM FILE] [DEPENDS targets...])
 #
-# makes OUTPUT, the C++ string literal of the text that the DOS program
-# (src/credits/text.cpp) and the front ends (session/program_text.cpp)
-# include, from the plain text file TEXT, with make_credits_text (tools/),
+# makes OUTPUT, the C++ string literal of the text that the front ends
+# (session/program_text.cpp) include, from the plain text file TEXT, with make_credits_text (tools/),
 # under the custom target TARGET. The tool checks the text against the font
 # FONT (made by the targets DEPENDS names) and, with ROOM, against the room
 # the DOS program has for it (the bytes written in FILE, cmake/dos.cmake): a

@@ -3,7 +3,7 @@
 # binary.
 #
 #   add_dos_program(NAME SOURCES... [INCLUDES dirs...] [DEPENDS targets...]
-#                   [TEXT SOURCE INCLUDED])
+#                   [TEXT SYMBOL FILE FONT])
 #
 # compiles the sources together with the run-time frame (hw/runtime.cpp) and
 # the DOS backend (hw/dos), with the system's drawing loops in assembly in
@@ -11,18 +11,20 @@
 #   ${CMAKE_BINARY_DIR}/dos/NAME.COM                   (target NAME_com, part of ALL)
 #   ${CMAKE_BINARY_DIR}/generated/NAME_heap.h          #define <NAME>_HEAP_START n
 # where n is the offset in the .COM's segment where its heap starts (PSP,
-# code, data and stack lie below it) and <NAME> is NAME in capitals. The Linux build of the same program links
+# code, data, text and stack lie below it) and <NAME> is NAME in capitals. The Linux build of the same program links
 # the interface target NAME_heap to include that header and wait for it.
 #
-# TEXT names a program whose built-in text is made at build time: SOURCE, one
-# of the sources, holds it as the string literal it includes from the file
-# INCLUDED, which the build makes. The program is then also linked with a
-# stand-in text, before that file exists, to find the room its code, data and
-# stack leave the text in the first 64 KiB (hw/dos/text_room.cmake):
+# A program's built-in text ends its file (hw/dos/com.ld). TEXT names a
+# program that has one: SYMBOL is the name its code reads the text by, FILE
+# the plain text file it is made from, checked against the font FONT by
+# make_credits_text, which writes NAME.COM from the program linked with the
+# empty text:
+#   ${CMAKE_BINARY_DIR}/dos/NAME_without_text.COM      the program, its text to be appended
 #   ${CMAKE_BINARY_DIR}/generated/NAME_text_room.h     #define <NAME>_TEXT_ROOM n
 #   ${CMAKE_BINARY_DIR}/generated/NAME_text_room.txt   n, for the tool that checks the text
-# under the target NAME_text_room, which that tool's target depends on, and
-# which NAME_com waits for.
+# n is the most bytes the text may take with its NUL, so that the stack
+# above it still ends in the first 64 KiB (hw/dos/text_room.cmake); the
+# target NAME_text_room makes the last three.
 # The compiler and flags are fixed here on purpose: the host build's flags
 # (sanitisers, PIE, debug levels) do not apply to a 16-bit program.
 
@@ -92,19 +94,18 @@ function(add_dos_program name)
         list(APPEND includes -I${dir})
     endforeach()
 
-    set(text_source)
+    set(text_symbol)
     if(DOS_TEXT)
         list(LENGTH DOS_TEXT text_arguments)
-        if(NOT text_arguments EQUAL 2)
-            message(FATAL_ERROR "add_dos_program: TEXT takes the source that holds the text and the file it includes")
+        if(NOT text_arguments EQUAL 3)
+            message(FATAL_ERROR "add_dos_program: TEXT takes the text's symbol, its plain text file and the font")
         endif()
-        list(GET DOS_TEXT 0 text_source)
-        list(GET DOS_TEXT 1 text_included)
-        get_filename_component(text_source ${text_source} ABSOLUTE)
+        list(GET DOS_TEXT 0 text_symbol)
+        list(GET DOS_TEXT 1 text_file)
+        list(GET DOS_TEXT 2 text_font)
     endif()
 
     set(objects)
-    set(objects_with_stand_in)  # the same in the same order, the text's compiled with a stand-in text
     foreach(source ${DOS_UNPARSED_ARGUMENTS} ${runtime_sources})
         get_filename_component(source ${source} ABSOLUTE)
         if(source IN_LIST replaced_sources)
@@ -122,15 +123,16 @@ function(add_dos_program name)
             COMMENT "Compiling ${object_name} for DOS (${name})"
             VERBATIM)
         list(APPEND objects ${object})
-        if(source STREQUAL text_source)
-            list(APPEND objects_with_stand_in ${work}/stand_in_text.o)
-        else()
-            list(APPEND objects_with_stand_in ${object})
-        endif()
     endforeach()
 
     set(elf ${work}/${name}.elf)
     set(com ${CMAKE_BINARY_DIR}/dos/${name}.COM)
+    set(linked_com ${com})  # the program with the empty text
+    set(text_link_options)
+    if(text_symbol)
+        set(linked_com ${CMAKE_BINARY_DIR}/dos/${name}_without_text.COM)
+        set(text_link_options -Wl,--defsym=${text_symbol}=__text_start)
+    endif()
     set(header ${CMAKE_BINARY_DIR}/generated/${name}_heap.h)
     string(TOUPPER ${name} macro_prefix)
     # A program too large for a .COM stops here with one line that gives the
@@ -147,64 +149,47 @@ function(add_dos_program name)
         COMMAND sh ${dos_dir}/link_com.sh ${name}.COM ${room}
                 ${DOS_CXX} ${compile_options} ${lto_options} -static
                 -Wl,-m,elf_i386 -Wl,-T,${linker_script} -Wl,--gc-sections -Wl,--build-id=none
-                -Wl,--no-warn-rwx-segments -Wl,-Map=${work}/${name}.map -o ${elf} ${objects}
+                -Wl,--no-warn-rwx-segments ${text_link_options} -Wl,-Map=${work}/${name}.map -o ${elf} ${objects}
         DEPENDS ${objects} ${linker_script} ${dos_dir}/link_com.sh
         COMMENT "Linking ${name}.COM"
         VERBATIM)
     add_custom_command(
-        OUTPUT ${com}
-        COMMAND ${DOS_OBJCOPY} -O binary ${elf} ${com}
+        OUTPUT ${linked_com}
+        COMMAND ${DOS_OBJCOPY} -O binary ${elf} ${linked_com}
         DEPENDS ${elf}
         VERBATIM)
-    add_custom_command(
-        OUTPUT ${work}/heap_header.stamp
-        BYPRODUCTS ${header}
-        COMMAND ${CMAKE_COMMAND} -DNM=${DOS_NM} -DELF=${elf} -DMACRO=${macro_prefix}_HEAP_START
-                -DHEADER=${header} -P ${dos_dir}/heap_header.cmake
-        COMMAND ${CMAKE_COMMAND} -E touch ${work}/heap_header.stamp
-        DEPENDS ${elf} ${dos_dir}/heap_header.cmake ${dos_dir}/heap_start.cmake
-        VERBATIM)
-    add_custom_target(${name}_com ALL DEPENDS ${com} ${work}/heap_header.stamp)
-
-    if(text_source)
-        # The stand-in text: 63 characters and the NUL, as long as any text
-        # the compiler aligns as it aligns a real one (from 32 bytes on).
-        set(stand_in ${work}/stand_in_text)
-        set(stand_in_bytes 64)
-        string(REPEAT "x" 63 stand_in_characters)
-        file(CONFIGURE OUTPUT ${stand_in}/${text_included} CONTENT "\"${stand_in_characters}\"\n")
-        set(stand_in_object ${work}/stand_in_text.o)  # as objects_with_stand_in names it
-        add_custom_command(
-            OUTPUT ${stand_in_object}
-            COMMAND ${DOS_CXX} ${compile_options} ${lto_options} -I${stand_in} ${includes}
-                    -MD -MF ${stand_in_object}.d -c ${text_source} -o ${stand_in_object}
-            DEPENDS ${text_source} ${DOS_DEPENDS}
-            DEPFILE ${stand_in_object}.d
-            COMMENT "Compiling ${name}'s text source with a stand-in text"
-            VERBATIM)
-        set(stand_in_elf ${work}/${name}_stand_in_text.elf)
-        add_custom_command(
-            OUTPUT ${stand_in_elf}
-            COMMAND ${DOS_CXX} ${compile_options} ${lto_options} -static
-                    -Wl,-m,elf_i386 -Wl,-T,${linker_script} -Wl,--gc-sections -Wl,--build-id=none
-                    -Wl,--no-warn-rwx-segments -o ${stand_in_elf} ${objects_with_stand_in}
-            DEPENDS ${objects_with_stand_in} ${linker_script}
-            COMMENT "Linking ${name}.COM with a stand-in text, for the room of its own"
-            VERBATIM)
+    if(text_symbol)
         set(room_header ${CMAKE_BINARY_DIR}/generated/${name}_text_room.h)
         set(room_file ${CMAKE_BINARY_DIR}/generated/${name}_text_room.txt)
         add_custom_command(
             OUTPUT ${work}/text_room.stamp
             BYPRODUCTS ${room_header} ${room_file}
-            COMMAND ${CMAKE_COMMAND} -DNM=${DOS_NM} -DREADELF=${DOS_READELF} -DELF=${stand_in_elf}
-                    -DSTAND_IN_BYTES=${stand_in_bytes} -DMACRO=${macro_prefix}_TEXT_ROOM -DHEADER=${room_header}
-                    -DROOM_FILE=${room_file} -P ${dos_dir}/text_room.cmake
+            COMMAND ${CMAKE_COMMAND} -DNM=${DOS_NM} -DELF=${elf} -DSTACK_BYTES=${stack_bytes}
+                    -DMACRO=${macro_prefix}_TEXT_ROOM -DHEADER=${room_header} -DROOM_FILE=${room_file}
+                    -P ${dos_dir}/text_room.cmake
             COMMAND ${CMAKE_COMMAND} -E touch ${work}/text_room.stamp
-            DEPENDS ${stand_in_elf} ${dos_dir}/text_room.cmake ${dos_dir}/heap_start.cmake
+            DEPENDS ${elf} ${dos_dir}/text_room.cmake ${dos_dir}/read_symbol.cmake
             VERBATIM)
-        add_custom_target(${name}_text_room DEPENDS ${work}/text_room.stamp)
-        # The objects both links share are made once, for the room first.
+        add_custom_target(${name}_text_room DEPENDS ${work}/text_room.stamp ${linked_com})
+        add_custom_command(
+            OUTPUT ${com}
+            COMMAND make_credits_text --com ${linked_com} ${text_file} ${text_font} ${com} ${room_file}
+            DEPENDS make_credits_text ${linked_com} ${text_file} ${text_font} ${work}/text_room.stamp
+            COMMENT "Writing ${name}.COM with its text ${text_file}"
+            VERBATIM)
+    endif()
+    add_custom_command(
+        OUTPUT ${work}/heap_header.stamp
+        BYPRODUCTS ${header}
+        COMMAND ${CMAKE_COMMAND} -DCOM=${com} -DSTACK_BYTES=${stack_bytes} -DMACRO=${macro_prefix}_HEAP_START
+                -DHEADER=${header} -P ${dos_dir}/heap_header.cmake
+        COMMAND ${CMAKE_COMMAND} -E touch ${work}/heap_header.stamp
+        DEPENDS ${com} ${dos_dir}/heap_header.cmake
+        VERBATIM)
+    add_custom_target(${name}_com ALL DEPENDS ${com} ${work}/heap_header.stamp)
+    if(text_symbol)
         add_dependencies(${name}_com ${name}_text_room)
+        set_target_properties(${name}_com PROPERTIES DOS_PROGRAM_WITHOUT_TEXT ${linked_com})
     endif()
     # The linked program with its symbols and debug information, for tools
     # that map addresses to routines.

@@ -77,8 +77,9 @@ endfunction()
 
 # add_unchained_program's work, with the tree's own keywords for the
 # credits:
-#   DOS_TEXT SOURCE INCLUDED  SOURCE, one of SOURCES, is the DOS program's
-#                             alone and holds its built-in text (add_dos_program's TEXT)
+#   DOS_TEXT SYMBOL FILE FONT the DOS program's built-in text, read as SYMBOL,
+#                             made from FILE and checked against FONT
+#                             (add_dos_program's TEXT)
 #   MAIN file                 the Linux program's main in place of host/program_main.cpp
 #   OUTPUT_DIRECTORY dir      where the Linux program goes
 function(unchained_program name)
@@ -117,9 +118,6 @@ function(unchained_program name)
     set(dos_text)
     set(linux_sources ${sources})
     if(arg_DOS_TEXT)
-        list(GET arg_DOS_TEXT 0 text_source)
-        get_filename_component(text_source ${text_source} ABSOLUTE)
-        list(REMOVE_ITEM linux_sources ${text_source})
         set(dos_text TEXT ${arg_DOS_TEXT})
     endif()
     add_dos_program(${dos_name} ${UNCHAINED_MODULE_SOURCES} ${sources} ${UNCHAINED_MODULE_TABLES}

@@ -1,6 +1,7 @@
 # The web page (web/): the target `web` builds it with emscripten into its
 # own build folder, ${CMAKE_BINARY_DIR}/web, from what this build makes
-# (crystal.fnt, the DOS program's heap, the credits' text) and with the sources of the targets
+# (crystal.fnt, the DOS program's heap, the credits' text, the DOS program
+# and the floppy's loader as a source) and with the sources of the targets
 # that own them (the program, the machine, the run the front ends share). It is
 # no part of `all`, and a machine without emscripten builds everything else.
 find_program(EMCMAKE emcmake)
@@ -17,12 +18,12 @@ if(EMCMAKE)
                 "-DMACHINE_SOURCES=$<JOIN:$<TARGET_PROPERTY:pc,SOURCES>,|>"
                 "-DSESSION_SOURCES=$<JOIN:$<TARGET_PROPERTY:session,SOURCES>,|>"
                 "-DPRINTABLE_SOURCES=$<JOIN:$<TARGET_PROPERTY:printable,SOURCES>,|>"
-                "-DTEXT_SOURCES=$<JOIN:$<TARGET_PROPERTY:program_text,SOURCES>,|>|$<JOIN:$<TARGET_PROPERTY:credits_text,SOURCES>,|>|$<JOIN:$<TARGET_PROPERTY:input_file,SOURCES>,|>"
+                "-DTEXT_SOURCES=$<JOIN:$<TARGET_PROPERTY:program_text,SOURCES>,|>|$<JOIN:$<TARGET_PROPERTY:credits_text,SOURCES>,|>|$<JOIN:$<TARGET_PROPERTY:input_file,SOURCES>,|>|$<JOIN:$<TARGET_PROPERTY:dos_media,SOURCES>,|>|$<JOIN:$<TARGET_PROPERTY:credits_com_file,SOURCES>,|>|$<JOIN:$<TARGET_PROPERTY:floppy_image,SOURCES>,|>|$<JOIN:$<TARGET_PROPERTY:dos_build,SOURCES>,|>"
         COMMAND ${web_env} ${CMAKE_COMMAND} --build ${WEB_BINARY_DIR}
         COMMENT "Building the web page into ${WEB_BINARY_DIR}/index.html"
         USES_TERMINAL
         VERBATIM)
-    add_dependencies(web crystal_font CREDITS_heap sine_tables credits_text_source)
+    add_dependencies(web crystal_font CREDITS_heap sine_tables credits_text_source dos_build)
 else()
     add_custom_target(web
         COMMAND ${CMAKE_COMMAND} -E echo "The web page needs emscripten: install it (scripts/setup.sh)"

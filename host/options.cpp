@@ -114,6 +114,9 @@ std::string apply(options& o, const std::string& name, const std::string& value)
     } else if (name == "--text") {
         if (value.empty()) return name + ": the file name is empty";
         o.text_path = value;
+    } else if (name == "--write-com" || name == "--write-disk") {
+        if (value.empty()) return name + ": the file name is empty";
+        (name == "--write-com" ? o.write_com_path : o.write_disk_path) = value;
     } else if (name == "--dir") {
         if (value.empty()) return name + ": the directory name is empty";
         o.machine.directory = value;
@@ -198,6 +201,13 @@ std::vector<cli::option_spec> option_table(const program_info& program) {
             "the credits' text: a plain text file, one line of the\ncredits per line (default: the text they were "
             "built\nwith)"};
         table.insert(table.begin() + 5, text);  // after --seconds
+        const cli::option_spec write_com = {
+            "write-com", 0, "FILE",
+            "write CREDITS.COM with the text (--text's or the built-in\none) to FILE, and run nothing"};
+        const cli::option_spec write_disk = {"write-disk", 0, "FILE",
+                                             "write the boot floppy, a 1.44 MB image, with that\nCREDITS.COM and the "
+                                             "font as CRYSTAL.FNT to FILE, and\nrun nothing"};
+        table.insert(table.begin() + 6, {write_com, write_disk});
     }
     return table;
 }
@@ -270,6 +280,12 @@ parse_result parse_options(int argc, const char* const* argv, const program_info
         result.error = "--v86 needs --cpu 386: virtual-8086 mode came with the 80386";
         return result;
     }
+    if (o.writes_dos_files() && (!o.record_path.empty() || !o.shots.empty())) {
+        result.error = std::string(o.write_com_path.empty() ? "--write-disk" : "--write-com") +
+                       " writes the files and runs nothing: " + (o.record_path.empty() ? "--shot" : "--record") +
+                       " has no pictures to take";
+        return result;
+    }
     if (o.headless && o.window_requested) {
         result.error = std::string(o.fullscreen ? "--fullscreen" : "--scale") + " needs the window, not --headless";
         return result;
@@ -323,13 +339,20 @@ std::string usage_text(const program_info& program) {
             frontend::grouped(frontend::text_stored_limit) +
             " bytes as the program stores it (CR LF after\n"
             "each line, a NUL at the end). A line that breaks a rule is named with its\n"
-            "number, and nothing runs (status 2). CREDITS.COM, built with a text of your\n"
-            "own (cmake -DCREDITS_TEXT=FILE), has room for " +
+            "number, and nothing runs (status 2). CREDITS.COM with a text of your own\n"
+            "(--write-com, --write-disk, or a build with -DCREDITS_TEXT=FILE) has room\n"
+            "for " +
             frontend::grouped(program.dos_text_room) +
             " bytes of it, so stored.\n"
             "The credits end when they fetch the text's last line: when too few empty\n"
             "lines follow the last line with characters for it to rise through the\n"
             "picture, a warning says how many to add at the end; the credits still run.\n"
+            "\n"
+            "For a PC: --write-com FILE writes CREDITS.COM with the text, for DOS, beside\n"
+            "its crystal.fnt; --write-disk FILE a bootable 1.44 MB floppy image with that\n"
+            "program and the font in force as CRYSTAL.FNT, for a PC, QEMU or DOSBox's\n"
+            "boot. Either checks the text against the program's room as well, and a\n"
+            "fault writes neither.\n"
             "\n"
             "The video: --record FILE.mp4 or FILE.webm makes a frame every second vertical\n"
             "sync (31469/898 frames a second, the pace of the credits), each pixel 5x6\n"
@@ -376,7 +399,7 @@ std::string usage_text(const program_info& program) {
     if (credits)
         text +=
             "          directory, the --text file cannot be read or breaks the rules of\n"
-            "          a text\n";
+            "          a text, the font for --write-disk cannot be read\n";
     else
         text += "          directory\n";
     text +=

@@ -30,6 +30,8 @@ struct options {
     std::string record_path;                     // --record; empty: no recording
     record_format record = record_format::none;  // its kind
     std::string text_path;                       // --text (the credits'); empty: the text they were built with
+    std::string write_com_path;                  // --write-com: CREDITS.COM with the text; empty: none
+    std::string write_disk_path;                 // --write-disk: the boot floppy with it and the font; empty: none
     std::vector<shot_request> shots;             // --shot, in command-line order
     std::vector<frontend::key_event> keys;       // in time order
     uint64_t seconds_ns = 0;                     // --seconds; 0: until the program ends
@@ -41,6 +43,9 @@ struct options {
     // --scale or --fullscreen ask for a window: then a window that cannot
     // open is an error instead of a reason to run headless.
     bool window_requested = false;
+
+    // --write-com or --write-disk: the files are written and nothing runs.
+    bool writes_dos_files() const { return !write_com_path.empty() || !write_disk_path.empty(); }
 };
 
 // --memory: the memory DOS gives the program. At most the whole conventional

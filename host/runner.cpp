@@ -78,6 +78,8 @@ std::string output_over_input(const options& o) {
     std::vector<std::pair<std::string, std::string>> outputs;  // the option and its path
     if (!o.record_path.empty()) outputs.push_back({"--record", o.record_path});
     for (const shot_request& shot : o.shots) outputs.push_back({"--shot", shot.path});
+    if (!o.write_com_path.empty()) outputs.push_back({"--write-com", o.write_com_path});
+    if (!o.write_disk_path.empty()) outputs.push_back({"--write-disk", o.write_disk_path});
     for (const auto& [option, path] : outputs) {
         const std::string named = option + " " + frontend::shown_path(path);
         if (!data_file.empty() && frontend::same_file(path, font))
@@ -142,7 +144,7 @@ struct run_outputs {
 
 }  // namespace
 
-int run(const options& o, run_preparation prepare) {
+int run(const options& o, run_preparation prepare, file_writer write) {
     if (!is_directory(o.machine.directory)) {
         report("--dir " + frontend::shown_path(o.machine.directory) + ": not a directory");
         return frontend::status_machine_error;
@@ -162,6 +164,13 @@ int run(const options& o, run_preparation prepare) {
             return frontend::status_machine_error;
         }
         if (!warning.empty()) report(warning);
+    }
+    if (o.writes_dos_files() && write) {
+        if (!write(o, error)) {
+            report(error);
+            return frontend::status_machine_error;
+        }
+        return 0;
     }
 
     std::unique_ptr<recorder> recorder;
@@ -230,7 +239,8 @@ int run(const options& o, run_preparation prepare) {
     return status;
 }
 
-int run_command_line(const program_info& program, int argc, const char* const* argv, run_preparation prepare) {
+int run_command_line(const program_info& program, int argc, const char* const* argv, run_preparation prepare,
+                     file_writer write) {
     set_program_name(program.name);
     frontend::report_write_signals_as_faults();
     parse_result parsed = parse_options(argc, argv, program);
@@ -253,7 +263,7 @@ int run_command_line(const program_info& program, int argc, const char* const* a
         search = data_search_path(program.data_from_bin);
         o.machine.directory = data_directory(search, program.data_file);
     }
-    int status = run(o, prepare);
+    int status = run(o, prepare, write);
     // The program's own message names the file; say where it was looked for.
     std::string data = o.machine.directory + "/" + program.data_file;
     if (status == 1 && !program.data_file.empty() && !o.directory_given && access(data.c_str(), R_OK) != 0) {

@@ -14,13 +14,19 @@ namespace host {
 // start; a `warning` is reported and the run goes on.
 using run_preparation = bool (*)(const options& o, std::string& error, std::string& warning);
 
+// What a program writes in place of a run when the options ask for files
+// (the credits: --write-com, --write-disk), after the preparation. False
+// with one line in `error` when they cannot be written; then none is.
+using file_writer = bool (*)(const options& o, std::string& error);
+
 // Starts the program linked into the process on the machine `o` describes
-// and returns the exit status.
-int run(const options& o, run_preparation prepare = nullptr);
+// and returns the exit status; or, when `o` asks for files, writes them.
+int run(const options& o, run_preparation prepare = nullptr, file_writer write = nullptr);
 
 // The whole command line of `program`: --help, a bad option (one line on
 // stderr, status 2) or the run.
-int run_command_line(const program_info& program, int argc, const char* const* argv, run_preparation prepare = nullptr);
+int run_command_line(const program_info& program, int argc, const char* const* argv, run_preparation prepare = nullptr,
+                     file_writer write = nullptr);
 
 }  // namespace host
 

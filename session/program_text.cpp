@@ -63,13 +63,15 @@ void use_program_text(std::string_view stored) {
     std::memcpy(szProgram_Text, stored.data(), stored.size());
 }
 
+std::string_view program_text() { return std::string_view(szProgram_Text, std::strlen(szProgram_Text) + 1); }
+
 bool use_text_file(const text_file& file, std::string& error, std::string& warning) {
     std::string bytes;
     if (!read_credits_text_file(file.path, file.name, bytes, error)) return false;
     glyph_widths widths;
     unsigned height = 0;
     const bool measured = read_font_metrics(file.dos_directory, widths, height);
-    const credits_text text = read_credits_text(bytes, measured ? &widths : nullptr);
+    const credits_text text = read_credits_text(bytes, measured ? &widths : nullptr, file.room);
     if (text.fault.what != text_fault::kind::none) {
         error = text_fault_message(file.name, text.fault, file.font_name);
         return false;

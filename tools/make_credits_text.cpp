@@ -1,10 +1,12 @@
 // Writes the credits' text source from a plain text file: the file's lines,
 // checked by the text format's codec against the build's font, become one
-// C++ string literal of CR LF lines, whose NUL ends the text. The DOS
-// program's text (src/credits/text.cpp) and the text the front ends start
-// with (session/program_text.cpp) include it.
+// C++ string literal of CR LF lines, whose NUL ends the text. The text the
+// front ends start with (session/program_text.cpp) includes it. With
+// --com, it writes the DOS program with that text instead
+// (util/credits_com.h), from the program linked with the empty text.
 //
 //   make_credits_text TEXT.txt FONT.fnt OUTPUT.inc [ROOM]
+//   make_credits_text --com PROGRAM.COM TEXT.txt FONT.fnt OUTPUT.COM ROOM
 //
 // ROOM is a file that holds the bytes the DOS program has room for, the NUL
 // included, as its build found them (hw/dos/text_room.cmake). A text that
@@ -16,7 +18,9 @@
 #include <string>
 
 #include "tools/font_io.h"
+#include "util/credits_com.h"
 #include "util/credits_text.h"
+#include "util/input_file.h"
 #include "util/output_file.h"
 #include "util/printable.h"
 
@@ -57,11 +61,32 @@ bool read_room(const std::string& path, std::size_t& room, std::string& error) {
     return true;
 }
 
+// The whole file at `path`.
+bool read_program(const std::string& path, std::string& bytes, std::string& error) {
+    std::FILE* file = frontend::open_input_file(path, error);
+    if (!file) return false;
+    bytes.clear();
+    char buffer[65536];
+    std::size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, count);
+    const bool failed = std::ferror(file);
+    std::fclose(file);
+    if (failed) error = frontend::shown_path(path) + ": cannot be read";
+    return !failed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: make_credits_text TEXT.txt FONT.fnt OUTPUT.inc [ROOM]\n");
+    std::string program_path;
+    if (argc == 7 && std::string(argv[1]) == "--com") {
+        program_path = argv[2];
+        argc -= 2;
+        argv += 2;
+    } else if (argc != 4 && argc != 5) {
+        std::fprintf(stderr,
+                     "usage: make_credits_text TEXT.txt FONT.fnt OUTPUT.inc [ROOM]\n"
+                     "       make_credits_text --com PROGRAM.COM TEXT.txt FONT.fnt OUTPUT.COM ROOM\n");
         return 2;
     }
     const std::string text_path = argv[1], font_path = argv[2], output_path = argv[3];
@@ -82,8 +107,19 @@ int main(int argc, char** argv) {
     }
     const frontend::short_ending ending = frontend::find_short_ending(text.stored, static_cast<unsigned>(font.height));
     if (ending.line != 0) std::fprintf(stderr, "%s\n", frontend::short_ending_warning(text_path, ending).c_str());
-    const std::string source = literal(text.stored, text_path.substr(text_path.rfind('/') + 1));
-    if (!frontend::write_whole_file(output_path, source.data(), source.size(), error)) {
+    std::string output = literal(text.stored, text_path.substr(text_path.rfind('/') + 1));
+    if (!program_path.empty()) {
+        std::string program;
+        if (!read_program(program_path, program, error)) {
+            frontend::print_message("make_credits_text", error);
+            return 1;
+        }
+        if (!frontend::credits_com(program, text.stored, output, error)) {
+            frontend::print_message("make_credits_text", frontend::shown_path(program_path) + ": " + error);
+            return 1;
+        }
+    }
+    if (!frontend::write_whole_file(output_path, output.data(), output.size(), error)) {
         frontend::print_message("make_credits_text", error);
         return 1;
     }

@@ -16,6 +16,13 @@
 //   web_key(make, down, repeat)  a key pressed or released on the page
 //   web_frame()              the newest picture as RGBA, or 0 if unchanged
 //   web_stop()               ends the running program (a new font dropped)
+//   web_write_dos(text, font)
+//                            makes CREDITS.COM and the boot floppy with the
+//                            text and font as web_run takes them, as credits
+//                            --write-com and --write-disk do; gives "" or
+//                            the fault (session/dos_media.h)
+//   web_saved_file(disk), web_saved_size(disk)
+//                            the bytes of CREDITS.COM (0) or the floppy (1)
 // and learns through page_picture() that a new picture waits (and its
 // virtual time), and through
 // page_console() what the program writes on its standard output.
@@ -45,7 +52,10 @@
 #include "session/keys.h"
 #include "session/pacer.h"
 #ifdef PAGE_CREDITS_TEXT
+#include "session/dos_media.h"
 #include "session/program_text.h"
+// The room CREDITS.COM has for its text, generated with the DOS build.
+#include "CREDITS_text_room.h"
 #endif
 #include "session/seconds.h"
 #include "session/session.h"
@@ -118,6 +128,11 @@ namespace {
 constexpr const char* dos_directory = "/dos";
 // Where the page writes a dropped text, under its own name.
 constexpr const char* text_directory = "/text/";
+#ifdef PAGE_CREDITS_TEXT
+// What web_write_dos made last, for the page to hand over: CREDITS.COM and
+// credits.img.
+std::string saved_com, saved_image;
+#endif
 
 // Without a sleep for this long the machine yields anyway, so that a page
 // that falls behind the clock still draws and takes keys.
@@ -319,5 +334,35 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* web_frame() { return last_run ? last_run->fr
 EMSCRIPTEN_KEEPALIVE void web_stop() {
     if (current_run) current_run->stop();
 }
+
+#ifdef PAGE_CREDITS_TEXT
+// `text` and `font` as web_run takes them. Called in an instance of the
+// module that runs no program.
+EMSCRIPTEN_KEEPALIVE const char* web_write_dos(const char* text, const char* font) {
+    static std::string fault;
+    fault.clear();
+    std::string warning;
+    if (*text) {
+        frontend::text_file file{text_directory + std::string(text), text, dos_directory, font};
+        file.room = CREDITS_TEXT_ROOM;
+        if (!frontend::use_text_file(file, fault, warning)) return fault.c_str();
+    } else {
+        frontend::use_program_text(frontend::built_in_text());
+    }
+    std::string com, font_bytes, image;
+    if (!frontend::credits_com_with(frontend::program_text(), com, fault) ||
+        !frontend::read_dos_font(dos_directory, font, font_bytes, fault) ||
+        !frontend::credits_disk(com, font_bytes, font, image, fault))
+        return fault.c_str();
+    saved_com = std::move(com);
+    saved_image = std::move(image);
+    return "";
+}
+
+// The file web_write_dos made: CREDITS.COM (0) or credits.img (1), its
+// bytes in the module's memory and their count.
+EMSCRIPTEN_KEEPALIVE const char* web_saved_file(int disk) { return (disk ? saved_image : saved_com).data(); }
+EMSCRIPTEN_KEEPALIVE int web_saved_size(int disk) { return static_cast<int>((disk ? saved_image : saved_com).size()); }
+#endif
 
 }  // extern "C"

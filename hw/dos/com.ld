@@ -1,10 +1,17 @@
-/* Layout of a .COM program: the PSP, then code, data, BSS and the stack in
-   the first 64 KiB of its segment, then the heap up to the end of the memory
-   DOS gave it (hw/dos/hw_dos.cpp, heap_area). DOS loads the file at offset
-   100h, after the PSP, and enters at its first byte: the .start.gate section
-   of a program that has one (CREDITS: its 8086 machine check), else crt0's
-   _start. The stack grows down from __stack_top towards the BSS; the heap
-   starts at __stack_top. */
+/* Layout of a .COM program: the PSP, then code, data, BSS, the program's
+   built-in text and the stack in the first 64 KiB of its segment, then the
+   heap up to the end of the memory DOS gave it (hw/dos/hw_dos.cpp,
+   heap_area). DOS loads the file at offset 100h, after the PSP, and enters
+   at its first byte: the .start.gate section of a program that has one
+   (CREDITS: its 8086 machine check), else crt0's _start.
+   The text, NUL-terminated, is the last thing in the file, at the fixed
+   offset __text_start, so that it can be replaced without linking: nothing
+   the linker places depends on its length. The BSS lies below it and is
+   therefore part of the file, as zeros. The linked program holds the empty
+   text, one NUL; a program with a text of its own drops that NUL and
+   appends its text (cmake/dos.cmake). crt0 finds the text's end at run
+   time and puts the stack, __stack_bytes, above it, 16-byte aligned; the
+   heap starts where the stack's top is. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
@@ -39,14 +46,18 @@ SECTIONS
         __stop_rt_exit = .;
     }
     .data : { *(.data .data.*) }
-    .bss (NOLOAD) : ALIGN(4) {
+    .bss : ALIGN(4) {
         __bss_start = .;
         *(.bss .bss.*)
         *(COMMON)
         __bss_end = .;
     }
-    __stack_top = ALIGN(16) + __stack_bytes;
-    __heap_start = __stack_top;
+    .built_in_text : {
+        __text_start = .;
+        BYTE(0)
+    }
+    /* Where the heap starts with the empty text. */
+    __heap_start = ALIGN(__text_start + 1, 16) + __stack_bytes;
 
     /* Not loaded: where the video window's 16-bit string instructions lie
        (hw/dos/hw_dos.cpp), for the tests. */

@@ -1,6 +1,7 @@
 // Start-up code of a .COM program. DOS enters at offset 100h with CS, DS, ES
-// and SS all holding the PSP's segment. This code checks that code, data and
-// stack fit in the memory DOS gave the program, puts the stack above the BSS
+// and SS all holding the PSP's segment. This code finds the end of the
+// built-in text that ends the file, checks that code, data, text and stack
+// fit in the memory DOS gave the program, puts the stack above the text
 // (hw/dos/com.ld), clears the BSS, opens the memory above for the heap
 // (hw/dos/segment_limits.S), loads FS with the video segment (hw_dos.cpp),
 // runs the static constructors and hands over to rt::start_program(main),
@@ -14,22 +15,38 @@
     .globl _start
 _start:
     cld
+    // The text's NUL, searched for up to the end of the segment; the stack's
+    // top, and the heap's start, is the stack's size above the paragraph
+    // after it.
+    movl $__text_start, %edi
+    movl $0x10000, %ecx
+    subl %edi, %ecx
+    xorl %eax, %eax
+    addr32 repne scasb
+    jne no_memory
+    addl $15, %edi
+    andl $0xFFF0, %edi
+    addl $__stack_bytes, %edi
+    cmpl $0x10000, %edi
+    jae no_memory
+    movl %edi, %esi
     // Word 2 of the PSP: the first paragraph beyond the memory DOS gave us.
-    // Code, data and stack lie in its first 64 KiB and must fit in it.
+    // Code, data, text and stack lie in its first 64 KiB and must fit in it.
     movw 2, %bx
     movw %cs, %ax
     subw %ax, %bx
     movzwl %bx, %eax
     shll $4, %eax
-    cmpl $__heap_start, %eax
+    cmpl %esi, %eax
     jbe no_memory
-    movl $__stack_top, %esp
+    movl %esi, %esp
 
     movl $__bss_start, %edi
     movl $__bss_end, %ecx
     subl %edi, %ecx
     xorl %eax, %eax
     addr32 rep stosb
+    movl %esi, hw_dos_heap_start
     calll hw_dos_take_memory    // before any constructor may allocate
     calll hw_dos_load_video_segment
 

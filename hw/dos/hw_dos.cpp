@@ -11,11 +11,14 @@
 #include "hw/hw.h"
 #include "hw/program_memory.h"
 
-// Set by crt0.S, segment_limits.S and the linker script.
+// Set by crt0.S and segment_limits.S.
 extern "C" uint32_t hw_dos_block_bytes;
 extern "C" uint8_t hw_dos_limits_raised;
 extern "C" uint32_t hw_dos_raise_segment_limits();
-extern "C" char __heap_start[];
+// Where the heap starts: above the built-in text and the stack, which crt0.S
+// finds at run time (hw/dos/com.ld).
+extern "C" uint32_t hw_dos_heap_start;
+uint32_t hw_dos_heap_start;
 
 namespace {
 
@@ -274,8 +277,8 @@ dos_result dos_seek(uint16_t handle, uint8_t origin, uint16_t high, uint16_t low
 
 void heap_area(uint8_t** start, uint32_t* size) {
     // crt0.S has checked that the block holds more than code, data and stack.
-    *start = reinterpret_cast<uint8_t*>(__heap_start);
-    *size = program_heap_bytes(hw_dos_block_bytes, address_of(__heap_start), hw_dos_limits_raised != 0);
+    *start = reinterpret_cast<uint8_t*>(hw_dos_heap_start);
+    *size = program_heap_bytes(hw_dos_block_bytes, hw_dos_heap_start, hw_dos_limits_raised != 0);
 }
 
 void console_write(const char* text) {

@@ -8,11 +8,15 @@
 // colour the 6-bit DAC value widened to 8 bits with the low bits filled, so
 // that the top six bits of each component are the DAC's value.
 //
-// usage: screendump_compare FONT_DIRECTORY [--diff DIR] DUMP.ppm...
-// Prints the frame each dump showed. --diff DIR writes the first dump that
-// is no such picture, and the picture after the frame that should have
-// followed, as DIR/qemu.png and DIR/emulated.png. Exit status: 0 every dump
-// agrees, 1 one does not, 2 bad input.
+// usage: screendump_compare FONT_DIRECTORY [--text FILE] [--times FILE] [--diff DIR] DUMP.ppm...
+//        screendump_compare --shot SHOT.png DUMP.ppm
+// Prints the frame each dump showed. --text runs the credits with that text
+// file, as credits --text does. --times FILE writes the virtual time of each
+// dump's picture, in seconds, one a line, for credits --shot. --diff DIR
+// writes the first dump that is no such picture, and the picture after the
+// frame that should have followed, as DIR/qemu.png and DIR/emulated.png.
+// The second form compares one dump with a picture credits --shot saved.
+// Exit status: 0 every dump agrees, 1 one does not, 2 bad input.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -64,21 +68,58 @@ bool shows(const dump& d, const pc::picture& p) {
     return true;
 }
 
+// True when the dump shows the shot (an indexed 320x200 PNG): every 2x2
+// block one pixel of it, in its colour's top six bits.
+bool shows(const dump& d, const dosbox::screenshot& shot) {
+    if (d.width != 2 * shot.width || d.height != 2 * shot.height || !shot.indexed) return false;
+    for (int y = 0; y < d.height; ++y) {
+        for (int x = 0; x < d.width; ++x) {
+            const dosbox::rgb& c = d.pixels[static_cast<size_t>(y) * d.width + x];
+            const dosbox::rgb& s = shot.palette[shot.indices[static_cast<size_t>(y / 2) * shot.width + x / 2]];
+            if (c.r >> 2 != s.r >> 2 || c.g >> 2 != s.g >> 2 || c.b >> 2 != s.b >> 2) return false;
+        }
+    }
+    return true;
+}
+
 int usage() {
-    std::fprintf(stderr, "usage: screendump_compare FONT_DIRECTORY [--diff DIR] DUMP.ppm...\n");
+    std::fprintf(stderr,
+                 "usage: screendump_compare FONT_DIRECTORY [--text FILE] [--times FILE] [--diff DIR] DUMP.ppm...\n"
+                 "       screendump_compare --shot SHOT.png DUMP.ppm\n");
     return 2;
+}
+
+int compare_shot(const std::string& shot_path, const std::string& dump_path) {
+    dosbox::screenshot shot;
+    dump d;
+    std::string error;
+    if (!dosbox::read_png(shot_path.c_str(), shot, error) || !read_ppm(dump_path, d, error)) {
+        std::fprintf(stderr, "screendump_compare: %s\n", error.c_str());
+        return 2;
+    }
+    if (!shows(d, shot)) {
+        std::printf("FAILED: %s is not the picture of %s\n", dump_path.c_str(), shot_path.c_str());
+        return 1;
+    }
+    std::printf("%s: the picture of %s\n", dump_path.c_str(), shot_path.c_str());
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--shot") == 0) return compare_shot(argv[2], argv[3]);
     if (argc < 3) return usage();
     const std::string directory = argv[1];
-    std::string diff_dir;
+    std::string diff_dir, text_path, times_path;
     std::vector<std::string> dumps;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--diff") == 0 && i + 1 < argc) {
             diff_dir = argv[++i];
+        } else if (std::strcmp(argv[i], "--text") == 0 && i + 1 < argc) {
+            text_path = argv[++i];
+        } else if (std::strcmp(argv[i], "--times") == 0 && i + 1 < argc) {
+            times_path = argv[++i];
         } else if (argv[i][0] == '-') {
             return usage();
         } else {
@@ -87,7 +128,8 @@ int main(int argc, char** argv) {
     }
     if (dumps.empty()) return usage();
 
-    const std::vector<pc::picture> emulated = test::emulated_run(directory);
+    const std::vector<pc::picture> emulated = test::emulated_run(directory, text_path);
+    std::string times;
     if (emulated.size() < 2) {
         std::fprintf(stderr, "screendump_compare: the emulated PC showed no frame of the credits (font in %s?)\n",
                      directory.c_str());
@@ -114,7 +156,19 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("%s: the picture after frame %zu\n", path.c_str(), f);
+        const uint64_t ns = emulated[f].time_ns;
+        char time[32];
+        std::snprintf(time, sizeof time, "%llu.%09llu\n", static_cast<unsigned long long>(ns / 1000000000),
+                      static_cast<unsigned long long>(ns % 1000000000));
+        times += time;
         frame = f;
+    }
+    if (!times_path.empty()) {
+        std::FILE* file = std::fopen(times_path.c_str(), "w");
+        if (!file || std::fputs(times.c_str(), file) == EOF || std::fclose(file) != 0) {
+            std::fprintf(stderr, "screendump_compare: %s: cannot be written\n", times_path.c_str());
+            return 2;
+        }
     }
     std::printf("%zu dumps agree with the emulated PC's pictures, in its order\n", dumps.size());
     return 0;

@@ -3,19 +3,23 @@
 # Esc at ESC_SECONDS, or with "end" until the credits end by themselves;
 # compared picture for picture with the emulated PC's run (dosbox_run_compare),
 # each picture held exactly two retraces, and ERRORLEVEL 0.
-#   dosbox_pace_test.sh COMPARE BUILD_DIR WORK_DIR MACHINE CYCLES ESC_SECONDS|end [--image|--boot FLOPPY]
+#   dosbox_pace_test.sh COMPARE BUILD_DIR WORK_DIR MACHINE CYCLES ESC_SECONDS|end
+#                       [--image|--boot FLOPPY [TEXT FONT_DIRECTORY]]
 # --image runs CREDITS.COM and its font from the floppy image mounted as a
 # drive; --boot boots the image, whose loader runs them: there is no
 # ERRORLEVEL then, but after Esc the loader's end screen must come, in text
-# mode.
+# mode. A floppy written with a text and a font of its own (credits
+# --write-disk) is compared with the emulated PC's run of them.
 # With ESC_SECONDS, at least 20 frames a second up to the Esc must have come
 # (35 at the full pace, but on a busy host DOSBox falls behind the wall clock
 # that times the key); with "end", every frame of the credits.
 set -uo pipefail
-usage="usage: dosbox_pace_test.sh COMPARE BUILD_DIR WORK_DIR MACHINE CYCLES ESC_SECONDS|end [--image|--boot FLOPPY]"
-[ $# -eq 6 ] || [ $# -eq 8 ] || { echo "$usage" >&2; exit 2; }
+usage="usage: dosbox_pace_test.sh COMPARE BUILD_DIR WORK_DIR MACHINE CYCLES ESC_SECONDS|end [--image|--boot FLOPPY [TEXT FONT_DIRECTORY]]"
+[ $# -eq 6 ] || [ $# -eq 8 ] || [ $# -eq 10 ] || { echo "$usage" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 compare="$1" build="$2" work="$3" machine="$4" cycles="$5" esc="$6" floppy_mode="${7:-}" floppy="${8:-}"
+fonts="$build" own_text=()
+[ $# -eq 10 ] && { own_text=(--text "$9"); fonts="${10}"; }
 
 run=(--capture --machine "$machine" --cycles "$cycles" --work "$work")
 case "$floppy_mode" in
@@ -59,5 +63,5 @@ else
     [ "$level" = 0 ] || { echo "FAILED: ERRORLEVEL is '$level', expected 0"; failed=1; }
 fi
 # The pictures are compared even after a failed run: they tell how it went.
-"$compare" "$build" --pace "${frames[@]}" --diff "$work" "${captures[@]}" || failed=1
+"$compare" "$fonts" "${own_text[@]}" --pace "${frames[@]}" --diff "$work" "${captures[@]}" || failed=1
 exit "$failed"

@@ -13,7 +13,9 @@
 // picture of the credits but the last (which the end cuts short) must also
 // have stayed on screen exactly two retraces.
 //
-// usage: dosbox_run_compare FONT_DIRECTORY [--pace] [--min-frames N | --whole] [--diff DIR] CAPTURE.avi...
+// usage: dosbox_run_compare FONT_DIRECTORY [--text FILE] [--pace] [--min-frames N | --whole] [--diff DIR]
+//                           CAPTURE.avi...
+// --text: the credits show that text file, as credits --text shows it.
 // Prints how many frames agree, how many pictures stayed for how many
 // retraces, the wrong pictures and skipped frames, and the first of each.
 // At least N frames must have come, or with --whole every frame of the
@@ -138,9 +140,10 @@ private:
 };
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: dosbox_run_compare FONT_DIRECTORY [--pace] [--min-frames N | --whole] [--diff DIR] "
-                 "CAPTURE.avi...\n");
+    std::fprintf(
+        stderr,
+        "usage: dosbox_run_compare FONT_DIRECTORY [--text FILE] [--pace] [--min-frames N | --whole] [--diff DIR] "
+        "CAPTURE.avi...\n");
     return 2;
 }
 
@@ -152,10 +155,12 @@ int main(int argc, char** argv) {
     bool pace = false;
     bool whole = false;
     long min_frames = 1;
-    std::string diff_dir;
+    std::string diff_dir, text;
     std::vector<std::string> captures;
     for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--pace") == 0) {
+        if (std::strcmp(argv[i], "--text") == 0 && i + 1 < argc) {
+            text = argv[++i];
+        } else if (std::strcmp(argv[i], "--pace") == 0) {
             pace = true;
         } else if (std::strcmp(argv[i], "--whole") == 0) {
             whole = true;
@@ -171,7 +176,7 @@ int main(int argc, char** argv) {
     }
     if (captures.empty()) return usage();
 
-    const std::vector<pc::picture> emulated = test::emulated_run(directory);
+    const std::vector<pc::picture> emulated = test::emulated_run(directory, text);
     if (emulated.size() < 2) {
         std::fprintf(stderr, "dosbox_run_compare: the emulated PC showed no frame of the credits (font in %s?)\n",
                      directory.c_str());

@@ -12,8 +12,10 @@ namespace test {
 
 // The whole run with the font of `directory`: entry 0 the set-up, entry f
 // the picture after frame f (each frame shows its page from a new start
-// address).
-std::vector<pc::picture> emulated_run(const std::string& directory);
+// address). With `text`, the credits show that text file, as credits
+// --text shows it; one that cannot be used is reported on stderr and gives
+// no pictures.
+std::vector<pc::picture> emulated_run(const std::string& directory, const std::string& text = std::string());
 
 }  // namespace test
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A credits text's faults, one table, through both ways in: credits --text
 # (one line on stderr, status 2, nothing runs) and the build's CREDITS_TEXT
-# option, in a small build that makes only the text source with the same
+# option (and for the room, credits --write-com against the build's tool), in a small build that makes only the text source with the same
 # tool (text_build/) and the DOS program's room for a text as the main build
 # found it: the build stops with the same line. A good text runs and builds;
 # a text that ends too soon runs and builds with the same warning.
@@ -128,6 +128,16 @@ small_build room "$work/room.txt"
 tail -c +2 "$work/room.txt" >"$work/fits.txt"
 small_build fits "$work/fits.txt"
 [ "$status" = 0 ] || fail "room: the build did not take a text of $room bytes: $out"
+# CREDITS.COM written by credits refuses it with the same line, writing
+# nothing; one that fills the room is the bytes the build's tool writes.
+out=$("$credits" --dir "$build" --text "$work/room.txt" --write-com "$work/ROOM.COM" 2>&1)
+status=$?
+[ "$status" = 2 ] && [ "$out" = "credits: $message" ] && [ ! -e "$work/ROOM.COM" ] ||
+    fail "room: credits --write-com: status $status: $out"
+"$credits" --dir "$build" --text "$work/fits.txt" --write-com "$work/FITS.COM" || fail "room: credits --write-com a full text"
+"$tool" --com "$build/dos/CREDITS_without_text.COM" "$work/fits.txt" "$font" "$work/BUILD.COM" "$room_file" ||
+    fail "room: make_credits_text --com a full text"
+cmp "$work/FITS.COM" "$work/BUILD.COM" || fail "room: credits --write-com and the build's tool wrote different programs"
 [ "$case_failed" = 0 ] && echo "ok: room"
 
 # A path with a ';', which CMake would take for a list: credits takes it,

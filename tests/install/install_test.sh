@@ -2,7 +2,7 @@
 # Installs the build into a fresh prefix and runs the installed credits, by
 # its name on the PATH, from a directory without a font and without --dir:
 # it must find the installed font and show what the build tree's credits
-# shows with --dir.
+# shows with --dir, and write the installed boot disk.
 # usage: install_test.sh BUILD_DIR WORK_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd) work="$2"
@@ -29,6 +29,13 @@ fi
 "$build/host/credits" --headless --seconds 3 --shot 2:built.png --dir "$build" || [ $? = 3 ]
 if ! cmp -s installed.png built.png; then
     echo "FAILED: the installed credits show another picture at 2 s than the built ones with --dir"
+    exit 1
+fi
+# Without the source tree, the installed credits writes the boot disk: with
+# the installed font and the built text, the installed credits.img.
+PATH="$prefix/bin:$PATH" credits --write-disk mine.img
+if ! cmp -s mine.img "$prefix/share/credits/credits.img"; then
+    echo "FAILED: the installed credits --write-disk is not the installed credits.img"
     exit 1
 fi
 # The current directory comes first, as for the DOS program: a damaged font

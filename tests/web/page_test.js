@@ -8,8 +8,12 @@
 //    Linux program prints for that file;
 //  - a dropped text runs the credits with it, the canvas as `credits --text`
 //    shows it, also with a dropped font; a dropped faulty text shows the
-//    Linux program's message.
-// usage: node page_test.js INDEX_HTML CREDITS CRYSTAL_FNT
+//    Linux program's message;
+//  - Save for a PC, with a dropped text and a dropped font of another
+//    size, downloads CREDITS.COM and credits.img byte for byte as `credits
+//    --write-com --write-disk` writes them for the same files, and a text
+//    too large for CREDITS.COM gives the Linux program's message.
+// usage: node page_test.js INDEX_HTML CREDITS CRYSTAL_FNT OTHER_FNT
 'use strict';
 const {spawnSync} = require('child_process');
 const fs = require('fs');
@@ -19,7 +23,7 @@ const url = require('url');
 const zlib = require('zlib');
 const {Browser} = require('./browser.js');
 
-const [indexHtml, credits, crystalFont] = process.argv.slice(2);
+const [indexHtml, credits, crystalFont, otherFont] = process.argv.slice(2);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'credits-web-test-'));
 let failures = 0;
 
@@ -228,8 +232,67 @@ async function droppedText(browser) {
     await page.close();
 }
 
+// The file a download brings to `directory`, once complete; null after
+// `seconds`.
+async function downloaded(directory, name, seconds) {
+    const file = path.join(directory, name);
+    for (let waited = 0; waited < seconds * 10; ++waited) {
+        const names = fs.readdirSync(directory);
+        if (names.includes(name) && !names.some((n) => n.endsWith('.crdownload'))) return fs.readFileSync(file);
+        await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    return null;
+}
+
+// Save for a PC with a dropped text and font against credits --write-com
+// and --write-disk with the same files; a text too large for CREDITS.COM.
+async function saveForPc(browser) {
+    const downloads = path.join(work, 'downloads');
+    fs.mkdirSync(downloads);
+    await browser.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    const lines = ['FOR A PC', '', 'SAVED FROM', 'THE PAGE', '', 'THE END'];
+    const text = lines.join('\n') + '\n' + '\n'.repeat(8);
+    const fontDirectory = path.join(work, 'other-font');
+    fs.mkdirSync(fontDirectory);
+    fs.copyFileSync(otherFont, path.join(fontDirectory, 'crystal.fnt'));
+    fs.writeFileSync(path.join(work, 'pc.txt'), text);
+    const linux = spawnSync(credits, ['--dir', fontDirectory, '--text', 'pc.txt', '--write-com', 'PC.COM',
+                                      '--write-disk', 'pc.img'], {cwd: work, stdio: ['ignore', 'ignore', 'inherit']});
+    if (!check(linux.status === 0, 'credits --write-com --write-disk with a text and font of the test')) return;
+
+    const page = await browser.open(pageUrl('?seconds=1'));
+    await page.waitFor("document.body.dataset.state !== 'loading'", 30);
+    check(await page.evaluate("!document.getElementById('save').hidden"), 'the page offers to save for a PC');
+    await drop(page, text, 'pc.txt');
+    await drop(page, fs.readFileSync(otherFont), 'other.fnt');
+    await page.waitFor("document.body.dataset.font === 'other.fnt'", 20);
+    for (const [button, name, linuxFile] of [['save-com', 'CREDITS.COM', 'PC.COM'], ['save-disk', 'credits.img', 'pc.img']]) {
+        await page.evaluate(`document.getElementById('${button}').click()`);
+        const bytes = check(await page.waitFor(`document.body.dataset.saved === '${name}'`, 30), `the page saves ${name}`)
+            ? await downloaded(downloads, name, 10) : null;
+        check(bytes !== null && bytes.equals(fs.readFileSync(path.join(work, linuxFile))),
+              `the downloaded ${name} is what credits writes, byte for byte (${bytes ? bytes.length : 0} bytes)`);
+    }
+
+    // Short lines, which fit the width of the larger font still in force.
+    const large = 'ABCDEF\n'.repeat(8000);
+    fs.writeFileSync(path.join(work, 'large.txt'), large);
+    const refused = spawnSync(credits, ['--text', 'large.txt', '--write-com', 'LARGE.COM'], {cwd: work, encoding: 'latin1'});
+    check(refused.status === 2, `credits refuses a text too large for CREDITS.COM (status ${refused.status})`);
+    await drop(page, large, 'large.txt');
+    await page.waitFor("document.body.dataset.text === 'large.txt'", 20);
+    await page.evaluate("document.getElementById('save-disk').click()");
+    if (check(await page.waitFor("document.body.dataset.saved === 'fault'", 30), 'the too large text is refused')) {
+        const output = await page.evaluate(shown('output'));
+        check(output === refused.stderr.replace(/^credits: /, ''),
+              `the page shows the Linux program's message: ${JSON.stringify(output.trim())}`);
+    }
+    await page.close();
+}
+
 (async () => {
-    for (const [file, what] of [[indexHtml, 'the page'], [credits, 'the Linux program'], [crystalFont, 'crystal.fnt']]) {
+    for (const [file, what] of [[indexHtml, 'the page'], [credits, 'the Linux program'], [crystalFont, 'crystal.fnt'],
+                                [otherFont, 'another font']]) {
         if (!fs.existsSync(file)) throw new Error(`${file} (${what}) does not exist: build it first (scripts/web.sh)`);
     }
     const browser = await Browser.launch();
@@ -238,6 +301,7 @@ async function droppedText(browser) {
         await escapeEnds(browser);
         await damagedFont(browser);
         await droppedText(browser);
+        await saveForPc(browser);
     } finally {
         await browser.close();
         fs.rmSync(work, {recursive: true, force: true});
