@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A disk written by credits --write-disk with a text and a font of the
 # test's own, booted in QEMU (qemu_machine.sh): a screendump every second for
-# 10 s, each the emulated PC's picture of that text and font after a later
-# frame than the dump before (screendump_compare), and each the picture that
+# 10 s, each the emulated PC's picture of that text and font after the same or a
+# later frame than the dump before (screendump_compare), and each the picture that
 # credits --text --shot saves at that frame's time; then Esc ends them with
 # "exit status 0". The disk's boot sector and loader are the build's
 # credits.img's.

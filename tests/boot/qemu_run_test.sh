@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The floppy booted in QEMU (qemu_machine.sh): from the credits' first
 # pictures on, a screendump every second for 20 s, each of which must be the
-# emulated PC's picture after a later frame than the dump before
+# emulated PC's picture after the same or a later frame than the dump before
 # (screendump_compare); then Esc ends them with "exit status 0" on the debug
 # port and on the screen, a key runs them again, and Esc ends them again.
 # usage: qemu_run_test.sh SCREENDUMP_COMPARE IMAGE FONT_DIRECTORY WORK_DIR

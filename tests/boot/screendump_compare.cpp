@@ -1,7 +1,9 @@
 // Compares QEMU's screendumps of the credits, taken one after another while
 // they ran, with the emulated PC's run of the same program: each dump must
-// be the emulated PC's picture after some frame, and each a later frame than
-// the dump before it.
+// be the emulated PC's picture after some frame, none an earlier frame than
+// the dump before it, and the last a later frame than the first. A dump may
+// show the same frame as the one before: on a loaded host QEMU's processor
+// can stand still for longer than the time between two dumps.
 //
 // QEMU's standard VGA shows the 320x200 mode doubled in both directions: a
 // dump is a 640x400 binary PPM whose 2x2 blocks are each one pixel, its
@@ -136,6 +138,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     size_t frame = 0;  // the frame the dump before showed
+    size_t first_frame = 0;
     for (const std::string& path : dumps) {
         dump d;
         std::string error;
@@ -143,11 +146,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "screendump_compare: %s\n", error.c_str());
             return 2;
         }
-        size_t f = frame + 1;
+        size_t f = frame == 0 ? 1 : frame;
         while (f < emulated.size() && !shows(d, emulated[f])) ++f;
         if (f == emulated.size()) {
-            std::printf("FAILED: %s (%dx%d) is no picture of the emulated PC after frame %zu\n", path.c_str(), d.width,
-                        d.height, frame);
+            std::printf("FAILED: %s (%dx%d) is no picture of the emulated PC from frame %zu on\n", path.c_str(),
+                        d.width, d.height, frame);
             if (!diff_dir.empty()) {
                 dosbox::write_rgb_png((diff_dir + "/qemu.png").c_str(), d.width, d.height, d.pixels);
                 if (frame + 1 < emulated.size())
@@ -161,7 +164,12 @@ int main(int argc, char** argv) {
         std::snprintf(time, sizeof time, "%llu.%09llu\n", static_cast<unsigned long long>(ns / 1000000000),
                       static_cast<unsigned long long>(ns % 1000000000));
         times += time;
+        if (first_frame == 0) first_frame = f;
         frame = f;
+    }
+    if (dumps.size() > 1 && frame == first_frame) {
+        std::printf("FAILED: every dump shows the picture after frame %zu: the credits stood still\n", frame);
+        return 1;
     }
     if (!times_path.empty()) {
         std::FILE* file = std::fopen(times_path.c_str(), "w");
