@@ -13,7 +13,10 @@
 #             program in a web page (target NAME_web)
 # The DATA files are copied beside NAME.COM and beside NAME, where the
 # program opens them by name from its current directory; the Linux program
-# takes the directory that holds the first of them as that directory.
+# takes the directory that holds the first of them as that directory. A
+# DATA file may be one the build makes (the output of add_custom_command,
+# here or in a directory read before this one), copied once it is made.
+# UNCHAINED_FONT names the library's font, crystal.fnt.
 #
 # This tree builds the credits with the same function (unchained_program,
 # which takes a few keywords of the tree's own) and so does a project that
@@ -100,12 +103,23 @@ function(unchained_program name)
         endif()
         list(APPEND sources ${path})
     endforeach()
+    # A DATA file either exists now or is made by the build: a relative
+    # name is a file of the source directory or, when there is none, the
+    # output of a rule in the binary directory (where add_custom_command
+    # puts a relative OUTPUT). Which rule makes each file is looked for
+    # once this directory has been read, so that the rule may come after
+    # the call (unchained_check_data).
     set(data)
+    set(data_names)
     foreach(file ${arg_DATA})
         get_filename_component(path ${file} ABSOLUTE)
-        if(NOT EXISTS ${path} OR IS_DIRECTORY ${path})
-            unchained_fault("add_unchained_program(${name}): DATA file '${file}' does not exist (${path})")
+        if(NOT EXISTS ${path} AND NOT IS_ABSOLUTE ${file})
+            get_filename_component(path ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_BINARY_DIR})
         endif()
+        if(IS_DIRECTORY ${path})
+            unchained_fault("add_unchained_program(${name}): DATA file '${file}' is a directory (${path})")
+        endif()
+        list(APPEND data_names "[[${file}]]" "[[${path}]]")
         list(APPEND data ${path})
     endforeach()
 
@@ -161,25 +175,89 @@ function(unchained_program name)
                                    PROGRAM_HEAP_START=${dos_name}_HEAP_START)
     endif()
 
-    # The data beside both programs, copied again when it changes.
+    # The data beside both programs, copied again when it changes. A copy
+    # that another program's data target makes already (the same font
+    # beside two programs) is that target's: one rule for each file.
     if(data)
         set(copies)
+        set(copied_by)
         foreach(file ${data})
             get_filename_component(file_name ${file} NAME)
             foreach(directory ${CMAKE_BINARY_DIR}/dos ${linux_directory})
-                add_custom_command(OUTPUT ${directory}/${file_name}
-                                   COMMAND ${CMAKE_COMMAND} -E copy ${file} ${directory}/${file_name}
+                set(copy ${directory}/${file_name})
+                if(copy STREQUAL file)
+                    list(APPEND copies ${copy})  # made where it is used
+                    continue()
+                endif()
+                get_property(owner GLOBAL PROPERTY "UNCHAINED_COPY_${copy}")
+                if(owner)
+                    list(APPEND copied_by ${owner})
+                    continue()
+                endif()
+                set_property(GLOBAL PROPERTY "UNCHAINED_COPY_${copy}" ${linux_name}_data)
+                add_custom_command(OUTPUT ${copy} COMMAND ${CMAKE_COMMAND} -E copy ${file} ${copy}
                                    DEPENDS ${file} VERBATIM)
-                list(APPEND copies ${directory}/${file_name})
+                list(APPEND copies ${copy})
             endforeach()
         endforeach()
         add_custom_target(${linux_name}_data ALL DEPENDS ${copies})
+        if(copied_by)
+            list(REMOVE_DUPLICATES copied_by)
+            add_dependencies(${linux_name}_data ${copied_by})
+        endif()
         add_dependencies(${linux_name} ${linux_name}_data)
+        list(JOIN data_names " " data_names)
+        cmake_language(EVAL CODE "cmake_language(DEFER CALL unchained_check_data ${name} ${linux_name}_data ${data_names})")
     endif()
 
     if(arg_WEB)
         unchained_web_page(${linux_name} ${dos_name} ${linux_directory} "${data}")
+        if(TARGET ${linux_name}_web AND data)
+            add_dependencies(${linux_name}_web ${linux_name}_data)
+        endif()
     endif()
+endfunction()
+
+# Run when the directory of add_unchained_program(NAME) has been read: each
+# DATA file (given as its name and its path) that does not exist must be the
+# output of a rule of the build. One made in another directory is made by
+# that directory's targets: the program's data target `target` waits for
+# its custom targets, which the generators of Makefiles need to build it
+# first (a rule's output is known in its own directory only).
+function(unchained_check_data name target)
+    set(directories ${CMAKE_SOURCE_DIR})
+    set(all_directories)
+    while(directories)
+        list(POP_FRONT directories directory)
+        list(APPEND all_directories ${directory})
+        get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+        list(APPEND directories ${subdirectories})
+    endwhile()
+    set(arguments ${ARGN})
+    while(arguments)
+        list(POP_FRONT arguments file path)
+        set(maker)
+        foreach(directory ${CMAKE_CURRENT_SOURCE_DIR} ${all_directories})
+            get_property(generated SOURCE ${path} DIRECTORY ${directory} PROPERTY GENERATED)
+            if(generated)
+                set(maker ${directory})
+                break()
+            endif()
+        endforeach()
+        if(NOT maker AND NOT EXISTS ${path})
+            get_filename_component(shown ${file} ABSOLUTE)
+            unchained_fault("add_unchained_program(${name}): DATA file '${file}' does not exist (${shown}), and no rule of the build makes it")
+        endif()
+        if(maker AND NOT maker STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+            get_property(targets DIRECTORY ${maker} PROPERTY BUILDSYSTEM_TARGETS)
+            foreach(other ${targets})
+                get_target_property(type ${other} TYPE)
+                if(type STREQUAL "UTILITY")
+                    add_dependencies(${target} ${other})
+                endif()
+            endforeach()
+        endif()
+    endwhile()
 endfunction()
 
 # NAME.html in `directory`, built by emscripten from the program's sources,

@@ -178,6 +178,25 @@ INSTANTIATE_TEST_SUITE_P(
                         "add_unchained_program: 'demolonger' is longer than the 8 characters of a DOS file name"}),
     [](const testing::TestParamInfo<configure_fault>& info) { return std::string(info.param.name); });
 
+// DATA takes a file the build makes, also from a rule that comes after the
+// call: it is made, then copied beside both programs.
+TEST(data, made_by_the_build_is_copied_beside_both_programs) {
+    test::temp_dir work;
+    write_file(work.file("demo.cpp"), "int main() { return 0; }\n");
+    write_file(work.file("CMakeLists.txt"),
+               "cmake_minimum_required(VERSION 3.20)\nproject(demo CXX)\nfind_package(unchained REQUIRED)\n"
+               "add_unchained_program(demo SOURCES demo.cpp DATA my.fnt)\n"
+               "add_custom_command(OUTPUT my.fnt COMMAND ${CMAKE_COMMAND} -E copy ${UNCHAINED_FONT} my.fnt)\n");
+    const std::string build = work.file("build");
+    ASSERT_EQ(configure(work.path(), build, work.file("configure.log")), 0) << read_file(work.file("configure.log"));
+    ASSERT_EQ(run(cmake + " --build '" + build + "' --target demo_data", work.file("build.log")), 0)
+        << read_file(work.file("build.log"));
+    const std::string font = read_file(PACKAGE_PREFIX "/share/credits/crystal.fnt");
+    ASSERT_GT(font.size(), 0u);
+    EXPECT_TRUE(read_file(build + "/my.fnt") == font);
+    EXPECT_TRUE(read_file(build + "/dos/my.fnt") == font);
+}
+
 // WEB ON is taken, with the page's target where emscripten is installed.
 TEST(web_page, is_a_target_of_its_own_with_web_on) {
     test::temp_dir work;
