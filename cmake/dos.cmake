@@ -48,6 +48,7 @@ function(add_dos_program name)
         ${dos_dir}/segment_limits.S
         ${dos_dir}/hw_dos.cpp
         ${dos_dir}/memory.cpp
+        ${dos_dir}/compiler_support.cpp
         ${root}/hw/runtime.cpp)
     # The drawing loops the system has in assembly beside their C++:
     # src/MODULE/NAME.S stands in for src/MODULE/NAME.cpp in every DOS program
@@ -103,7 +104,12 @@ function(add_dos_program name)
         get_filename_component(text_source ${text_source} ABSOLUTE)
     endif()
 
+    # Each source is compiled through program_compile.sh, which names C++
+    # that no program can use; the objects are checked before the link
+    # (check_symbols.sh), for sources named in SOURCE=OBJECT pairs.
+    set(compile ${root}/cmake/program_compile.sh)
     set(objects)
+    set(checked_objects)
     set(objects_with_stand_in)  # the same in the same order, the text's compiled with a stand-in text
     foreach(source ${DOS_UNPARSED_ARGUMENTS} ${runtime_sources})
         get_filename_component(source ${source} ABSOLUTE)
@@ -115,13 +121,14 @@ function(add_dos_program name)
         set(object ${work}/${object_name}.o)
         add_custom_command(
             OUTPUT ${object}
-            COMMAND ${DOS_CXX} ${compile_options} ${lto_options} ${includes}
+            COMMAND sh ${compile} ${DOS_CXX} ${compile_options} ${lto_options} ${includes}
                     -MD -MF ${object}.d -c ${source} -o ${object}
-            DEPENDS ${source} ${DOS_DEPENDS}
+            DEPENDS ${source} ${DOS_DEPENDS} ${compile}
             DEPFILE ${object}.d
             COMMENT "Compiling ${object_name} for DOS (${name})"
             VERBATIM)
         list(APPEND objects ${object})
+        list(APPEND checked_objects ${source}=${object})
         if(source STREQUAL text_source)
             list(APPEND objects_with_stand_in ${work}/stand_in_text.o)
         else()
@@ -143,12 +150,19 @@ function(add_dos_program name)
     string(REGEX MATCH "0x[0-9a-fA-F]+" stack_bytes "${stack_line}")
     math(EXPR room "0x10000 - 0x100 - ${stack_bytes}")
     add_custom_command(
+        OUTPUT ${work}/symbols.stamp
+        COMMAND sh ${dos_dir}/check_symbols.sh ${name}.COM ${DOS_NM} ${linker_script} ${checked_objects}
+        COMMAND ${CMAKE_COMMAND} -E touch ${work}/symbols.stamp
+        DEPENDS ${objects} ${linker_script} ${dos_dir}/check_symbols.sh ${dos_dir}/program_features.sh
+        COMMENT "Checking what ${name}.COM asks for"
+        VERBATIM)
+    add_custom_command(
         OUTPUT ${elf}
         COMMAND sh ${dos_dir}/link_com.sh ${name}.COM ${room}
                 ${DOS_CXX} ${compile_options} ${lto_options} -static
                 -Wl,-m,elf_i386 -Wl,-T,${linker_script} -Wl,--gc-sections -Wl,--build-id=none
                 -Wl,--no-warn-rwx-segments -Wl,-Map=${work}/${name}.map -o ${elf} ${objects}
-        DEPENDS ${objects} ${linker_script} ${dos_dir}/link_com.sh
+        DEPENDS ${objects} ${work}/symbols.stamp ${linker_script} ${dos_dir}/link_com.sh
         COMMENT "Linking ${name}.COM"
         VERBATIM)
     add_custom_command(

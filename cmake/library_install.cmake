@@ -66,6 +66,7 @@ foreach(part "MACHINE pc hw/pc" "SESSION session session" "PRINTABLE printable u
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/unchained.cmake ${PROJECT_SOURCE_DIR}/cmake/dos.cmake
               ${PROJECT_SOURCE_DIR}/cmake/programs.cmake ${PROJECT_SOURCE_DIR}/cmake/program_compile_options.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/program_compile.sh
         DESTINATION ${UNCHAINED_SHARE_DIR}/cmake)
 
 include(CMakePackageConfigHelpers)
