@@ -29,9 +29,9 @@
 #   UNCHAINED_HOST_LIBRARIES   the Linux front end as a library
 #   UNCHAINED_MACHINE_LIBRARIES  the emulated PC and the program's start
 #                              (programs.cmake)
-#   UNCHAINED_WEB_SOURCES      the page's other sources, as web/CMakeLists.txt
-#                              takes them: -DMACHINE_SOURCES=a|b|...
-#                              -DSESSION_SOURCES=... -DPRINTABLE_SOURCES=...
+#   UNCHAINED_WEB_LIBRARIES    the folder with what every page shares, as
+#                              WebAssembly (web/CMakeLists.txt, LIBRARIES)
+#   UNCHAINED_WEB_DEPENDS      the target that builds it, if any
 # The sources the function compiles (hw/, src/, host/program_main.cpp) are
 # found beside this file's folder, in the tree and in an installation alike.
 include(${CMAKE_CURRENT_LIST_DIR}/dos.cmake)
@@ -260,30 +260,100 @@ function(unchained_check_data name target)
     endwhile()
 endfunction()
 
-# NAME.html in `directory`, built by emscripten from the program's sources,
-# the emulated PC's and the front ends' (UNCHAINED_WEB_SOURCES: the lists
-# web/CMakeLists.txt takes, as -D arguments), when emscripten is installed.
+# NAME.html in `directory`: the program's own sources compiled by emscripten
+# and linked with what every page shares, prebuilt with the library
+# (UNCHAINED_WEB_LIBRARIES: the page's side, the machine and the modules;
+# web/CMakeLists.txt), when emscripten is installed and those are there.
 function(unchained_web_page name dos_name directory data)
     get_filename_component(root ${CMAKE_CURRENT_FUNCTION_LIST_DIR} DIRECTORY)
-    find_program(EMCMAKE emcmake)
-    if(NOT EMCMAKE)
-        message(STATUS "${name}.html is not built: it needs emscripten (emcmake)")
+    find_program(EMXX em++)
+    set(libraries ${UNCHAINED_WEB_LIBRARIES}/libunchained_web_modules.a
+                  ${UNCHAINED_WEB_LIBRARIES}/libunchained_web_host.a)
+    if(NOT EMXX)
+        message(STATUS "${name}.html is not built: it needs emscripten (em++)")
         return()
     endif()
-    set(page_build ${CMAKE_CURRENT_BINARY_DIR}/${name}.web)
-    string(REPLACE ";" "|" data_files "${data}")
+    if(NOT UNCHAINED_WEB_DEPENDS AND NOT EXISTS ${UNCHAINED_WEB_LIBRARIES}/libunchained_web_host.a)
+        message(STATUS "${name}.html is not built: the library was installed without its pages' WebAssembly "
+                       "(${UNCHAINED_WEB_LIBRARIES}), which needs emscripten where it is built")
+        return()
+    endif()
+    set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}.web)
+    file(MAKE_DIRECTORY ${work})
     # Debian's emscripten runs its JavaScript tools with the machine's node,
     # which may not look where Debian keeps their modules.
-    set(web_env ${CMAKE_COMMAND} -E env "NODE_PATH=/usr/share/nodejs:$ENV{NODE_PATH}")
-    add_custom_target(${name}_web ALL
-        COMMAND ${web_env} ${EMCMAKE} ${CMAKE_COMMAND} -S ${root}/web -B ${page_build}
-                -DCMAKE_BUILD_TYPE=Release -DGENERATED_DIR=${CMAKE_BINARY_DIR}/generated -DPAGE_NAME=${name}
-                -DHEAP_HEADER=${dos_name}_heap.h -DHEAP_START=${dos_name}_HEAP_START "-DDATA_FILES=${data_files}"
-                "-DPROGRAM_SOURCES=$<JOIN:$<TARGET_PROPERTY:${name}_program,SOURCES>,|>"
-                ${UNCHAINED_WEB_SOURCES}
-        COMMAND ${web_env} ${CMAKE_COMMAND} --build ${page_build}
-        COMMAND ${CMAKE_COMMAND} -E copy ${page_build}/${name}.html ${directory}/${name}.html
-        COMMENT "Building the page ${name}.html"
+    set(emxx ${CMAKE_COMMAND} -E env "NODE_PATH=/usr/share/nodejs:$ENV{NODE_PATH}" ${EMXX})
+    include(${root}/web/page_link_options.cmake)
+
+    # Where its DOS program's heap starts.
+    set(HEAP_HEADER ${dos_name}_heap.h)
+    set(HEAP_START ${dos_name}_HEAP_START)
+    set(PAGE_NAME ${name})
+    configure_file(${root}/web/page_heap.cpp.in ${work}/page_heap.cpp @ONLY)
+    # The program's sources: its target's, less the modules and the run-time
+    # frame that the prebuilt modules hold, compiled as those were (-O3).
+    set(shared)
+    foreach(source ${UNCHAINED_MODULE_SOURCES} ${UNCHAINED_MODULE_TABLES} ${root}/hw/runtime.cpp)
+        cmake_path(NORMAL_PATH source)
+        list(APPEND shared ${source})
+    endforeach()
+    get_target_property(target_sources ${name}_program SOURCES)
+    set(sources)
+    foreach(source ${target_sources})
+        cmake_path(NORMAL_PATH source)
+        if(source MATCHES "\\.cpp$" AND NOT source IN_LIST shared)
+            list(APPEND sources ${source})
+        endif()
+    endforeach()
+    set(compile_options -std=c++17 -O3 -DNDEBUG -Wall -Wextra -fno-exceptions -fno-rtti -fno-threadsafe-statics
+                        -include ${PROGRAM_NAMES} -I${root} -I${root}/src)
+    set(objects)
+    foreach(source ${sources} ${work}/page_heap.cpp)
+        get_filename_component(object_name ${source} NAME)
+        set(object ${work}/${object_name}.o)
+        set(options ${compile_options})
+        if(source STREQUAL ${work}/page_heap.cpp)
+            set(options -std=c++17 -O3 -I${CMAKE_BINARY_DIR}/generated)
+        endif()
+        add_custom_command(
+            OUTPUT ${object}
+            COMMAND sh ${root}/cmake/program_compile.sh ${emxx} ${options} -MD -MF ${object}.d -c ${source} -o ${object}
+            DEPENDS ${source}
+            DEPFILE ${object}.d
+            COMMENT "Compiling ${object_name} for ${name}.html"
+            VERBATIM)
+        list(APPEND objects ${object})
+    endforeach()
+
+    # The page around the program: its name, and no dropped text or font.
+    file(READ ${root}/web/page.html shell)
+    set(hint "Esc ends the credits. Drop a <code>.txt</code> text or a <code>.fnt</code> font file on the\n    page to run them with it.")
+    foreach(pair "<title>Credits</title>;<title>${name}</title>" "${hint};Keys go to the program."
+                 "The credits have ended (status 0).;The program has ended (status 0).")
+        list(GET pair 0 from)
+        list(GET pair 1 to)
+        string(FIND "${shell}" "${from}" found)
+        if(found EQUAL -1)
+            message(FATAL_ERROR "${root}/web/page.html no longer holds '${from}': update cmake/unchained.cmake")
+        endif()
+        string(REPLACE "${from}" "${to}" shell "${shell}")
+    endforeach()
+    file(CONFIGURE OUTPUT ${work}/page.html CONTENT "${shell}" @ONLY)
+    set(page_files)
+    foreach(file ${data})
+        get_filename_component(file_name ${file} NAME)
+        list(APPEND page_files --embed-file ${file}@/dos/${file_name})
+    endforeach()
+    # Linked at -O2: the objects are optimised already, and the link's -O3
+    # took twice as long for a page 4 % smaller.
+    add_custom_command(
+        OUTPUT ${directory}/${name}.html
+        COMMAND ${emxx} -O2 ${objects} -Wl,--whole-archive ${libraries} -Wl,--no-whole-archive ${PAGE_LINK_OPTIONS}
+                --shell-file ${work}/page.html ${page_files} -o ${work}/${name}.html
+        COMMAND ${CMAKE_COMMAND} -E copy ${work}/${name}.html ${directory}/${name}.html
+        DEPENDS ${objects} ${libraries} ${work}/page.html ${data}
+        COMMENT "Linking the page ${name}.html"
         VERBATIM)
-    add_dependencies(${name}_web ${dos_name}_com)
+    add_custom_target(${name}_web ALL DEPENDS ${directory}/${name}.html)
+    add_dependencies(${name}_web ${dos_name}_com ${UNCHAINED_WEB_DEPENDS})
 endfunction()
