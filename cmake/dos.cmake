@@ -50,6 +50,7 @@ function(add_dos_program name)
         ${dos_dir}/segment_limits.S
         ${dos_dir}/hw_dos.cpp
         ${dos_dir}/memory.cpp
+        ${dos_dir}/compiler_support.cpp
         ${root}/hw/runtime.cpp)
     # The drawing loops the system has in assembly beside their C++:
     # src/MODULE/NAME.S stands in for src/MODULE/NAME.cpp in every DOS program
@@ -105,7 +106,12 @@ function(add_dos_program name)
         list(GET DOS_TEXT 2 text_font)
     endif()
 
+    # Each source is compiled through program_compile.sh, which names C++
+    # that no program can use; the objects are checked before the link
+    # (check_symbols.sh), for sources named in SOURCE=OBJECT pairs.
+    set(compile ${root}/cmake/program_compile.sh)
     set(objects)
+    set(checked_objects)
     foreach(source ${DOS_UNPARSED_ARGUMENTS} ${runtime_sources})
         get_filename_component(source ${source} ABSOLUTE)
         if(source IN_LIST replaced_sources)
@@ -116,22 +122,25 @@ function(add_dos_program name)
         set(object ${work}/${object_name}.o)
         add_custom_command(
             OUTPUT ${object}
-            COMMAND ${DOS_CXX} ${compile_options} ${lto_options} ${includes}
+            COMMAND sh ${compile} ${DOS_CXX} ${compile_options} ${lto_options} ${includes}
                     -MD -MF ${object}.d -c ${source} -o ${object}
-            DEPENDS ${source} ${DOS_DEPENDS}
+            DEPENDS ${source} ${DOS_DEPENDS} ${compile}
             DEPFILE ${object}.d
             COMMENT "Compiling ${object_name} for DOS (${name})"
             VERBATIM)
         list(APPEND objects ${object})
+        list(APPEND checked_objects ${source}=${object})
     endforeach()
 
     set(elf ${work}/${name}.elf)
     set(com ${CMAKE_BINARY_DIR}/dos/${name}.COM)
     set(linked_com ${com})  # the program with the empty text
     set(text_link_options)
+    set(linked_symbols)
     if(text_symbol)
         set(linked_com ${CMAKE_BINARY_DIR}/dos/${name}_without_text.COM)
         set(text_link_options -Wl,--defsym=${text_symbol}=__text_start)
+        set(linked_symbols --defsym=${text_symbol})
     endif()
     set(header ${CMAKE_BINARY_DIR}/generated/${name}_heap.h)
     string(TOUPPER ${name} macro_prefix)
@@ -145,12 +154,20 @@ function(add_dos_program name)
     string(REGEX MATCH "0x[0-9a-fA-F]+" stack_bytes "${stack_line}")
     math(EXPR room "0x10000 - 0x100 - ${stack_bytes}")
     add_custom_command(
+        OUTPUT ${work}/symbols.stamp
+        COMMAND sh ${dos_dir}/check_symbols.sh ${name}.COM ${DOS_NM} ${linker_script} ${linked_symbols}
+                ${checked_objects}
+        COMMAND ${CMAKE_COMMAND} -E touch ${work}/symbols.stamp
+        DEPENDS ${objects} ${linker_script} ${dos_dir}/check_symbols.sh ${dos_dir}/program_features.sh
+        COMMENT "Checking what ${name}.COM asks for"
+        VERBATIM)
+    add_custom_command(
         OUTPUT ${elf}
         COMMAND sh ${dos_dir}/link_com.sh ${name}.COM ${room}
                 ${DOS_CXX} ${compile_options} ${lto_options} -static
                 -Wl,-m,elf_i386 -Wl,-T,${linker_script} -Wl,--gc-sections -Wl,--build-id=none
                 -Wl,--no-warn-rwx-segments ${text_link_options} -Wl,-Map=${work}/${name}.map -o ${elf} ${objects}
-        DEPENDS ${objects} ${linker_script} ${dos_dir}/link_com.sh
+        DEPENDS ${objects} ${work}/symbols.stamp ${linker_script} ${dos_dir}/link_com.sh
         COMMENT "Linking ${name}.COM"
         VERBATIM)
     add_custom_command(

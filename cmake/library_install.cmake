@@ -9,13 +9,14 @@
 #                      (hw/: its headers, the DOS backend with its start-up
 #                      code and linker script, the emulated PC's headers),
 #                      the Linux program's main and the front end's headers
-#                      (host/, session/, util/), the page's sources (web/)
-#                      and the build helpers (cmake/): the function compiles
+#                      (host/, session/, util/), how a page is linked
+#                      (web/) and the build helpers (cmake/): the function compiles
 #                      the modules with each program, for DOS (one link-time
 #                      optimised .COM) and for Linux (the program's shared
 #                      object)
 #   lib/unchained/     the Linux front end and the emulated PC, as static
-#                      libraries (UNCHAINED_INSTALLED_LIBRARIES)
+#                      libraries (UNCHAINED_INSTALLED_LIBRARIES); in web/,
+#                      what every program's page shares, as WebAssembly
 #   lib/cmake/unchained/  unchainedConfig.cmake and its version file
 set(UNCHAINED_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/unchained)
 set(UNCHAINED_LIB_DIR ${CMAKE_INSTALL_LIBDIR}/unchained)
@@ -43,29 +44,19 @@ foreach(directory host session util)
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/${directory}/ DESTINATION ${UNCHAINED_SHARE_DIR}/${directory}
             FILES_MATCHING PATTERN "*.h")
 endforeach()
-# The page's: its own sources, and the sources of the emulated PC and of
-# what the front ends share, which emscripten compiles with each page.
-install(FILES ${PROJECT_SOURCE_DIR}/web/CMakeLists.txt ${PROJECT_SOURCE_DIR}/web/page.cpp
-              ${PROJECT_SOURCE_DIR}/web/program.cpp ${PROJECT_SOURCE_DIR}/web/page.html
+# The page's: what every program's page shares, prebuilt by emscripten
+# (web.cmake), and how a program's page is linked. Without emscripten there
+# is none, and add_unchained_program builds no page.
+install(FILES ${PROJECT_SOURCE_DIR}/web/page_link_options.cmake ${PROJECT_SOURCE_DIR}/web/page_heap.cpp.in
+              ${PROJECT_SOURCE_DIR}/web/page.html
         DESTINATION ${UNCHAINED_SHARE_DIR}/web)
-set(UNCHAINED_WEB_LISTS)
-foreach(part "MACHINE pc hw/pc" "SESSION session session" "PRINTABLE printable util")
-    separate_arguments(part UNIX_COMMAND "${part}")
-    list(GET part 0 list)
-    list(GET part 1 target)
-    list(GET part 2 directory)
-    get_target_property(sources ${target} SOURCES)
-    install(FILES ${sources} DESTINATION ${UNCHAINED_SHARE_DIR}/${directory})
-    set(installed)
-    foreach(source ${sources})
-        get_filename_component(name ${source} NAME)
-        list(APPEND installed \${_unchained_share}/${directory}/${name})
-    endforeach()
-    list(JOIN installed "|" installed)
-    string(APPEND UNCHAINED_WEB_LISTS " \"-D${list}_SOURCES=${installed}\"")
-endforeach()
+if(TARGET web_libraries)
+    install(FILES ${WEB_LIBRARIES_DIR}/libunchained_web_host.a ${WEB_LIBRARIES_DIR}/libunchained_web_modules.a
+            DESTINATION ${UNCHAINED_LIB_DIR}/web)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/unchained.cmake ${PROJECT_SOURCE_DIR}/cmake/dos.cmake
               ${PROJECT_SOURCE_DIR}/cmake/programs.cmake ${PROJECT_SOURCE_DIR}/cmake/program_compile_options.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/program_compile.sh
         DESTINATION ${UNCHAINED_SHARE_DIR}/cmake)
 
 include(CMakePackageConfigHelpers)

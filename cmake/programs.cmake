@@ -34,6 +34,14 @@ function(add_program_library name)
     # Calls inside the program bind inside it, and its calls of hw:: go
     # straight through the global offset table.
     target_compile_options(${name} PRIVATE ${PROGRAM_COMPILE_OPTIONS} -fno-semantic-interposition -fno-plt)
+    # Through program_compile.sh, as for DOS: C++ that no program can use
+    # is named in one line (and ccache or another launcher still runs).
+    set(launcher sh ${root}/cmake/program_compile.sh)
+    get_target_property(launcher_given ${name} CXX_COMPILER_LAUNCHER)
+    if(launcher_given)
+        list(APPEND launcher ${launcher_given})
+    endif()
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
     target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,-z,now -Wl,-z,relro)
 
     # What an executable that links the program needs; hw::idle stands for

@@ -6,6 +6,7 @@
 # no part of `all`, and a machine without emscripten builds everything else.
 find_program(EMCMAKE emcmake)
 set(WEB_BINARY_DIR ${CMAKE_BINARY_DIR}/web)
+set(WEB_LIBRARIES_DIR ${CMAKE_BINARY_DIR}/web_libraries)
 if(EMCMAKE)
     # Debian's emscripten runs its JavaScript tools with the machine's node,
     # which may not look where Debian keeps their modules.
@@ -24,6 +25,30 @@ if(EMCMAKE)
         USES_TERMINAL
         VERBATIM)
     add_dependencies(web crystal_font CREDITS_heap sine_tables credits_text_source dos_build)
+
+    # What every program's page shares (web/CMakeLists.txt, LIBRARIES),
+    # built with the tree and installed with the package, so that a page
+    # compiles only its program's own sources (unchained.cmake). Its build
+    # folder is configured once; it configures itself again when
+    # web/CMakeLists.txt changes.
+    set(web_libraries ${WEB_LIBRARIES_DIR})
+    add_custom_command(
+        OUTPUT ${web_libraries}/CMakeCache.txt
+        COMMAND ${web_env} ${EMCMAKE} ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR}/web -B ${web_libraries}
+                -DCMAKE_BUILD_TYPE=Release -DLIBRARIES=ON
+                "-DMODULE_SOURCES=$<JOIN:${UNCHAINED_MODULE_SOURCES};${UNCHAINED_MODULE_TABLES};${PROJECT_SOURCE_DIR}/hw/runtime.cpp,|>"
+                "-DMACHINE_SOURCES=$<JOIN:$<TARGET_PROPERTY:pc,SOURCES>,|>"
+                "-DSESSION_SOURCES=$<JOIN:$<TARGET_PROPERTY:session,SOURCES>,|>"
+                "-DPRINTABLE_SOURCES=$<JOIN:$<TARGET_PROPERTY:printable,SOURCES>,|>"
+        DEPENDS ${PROJECT_SOURCE_DIR}/web/CMakeLists.txt
+        COMMENT "Configuring the pages' shared WebAssembly in ${web_libraries}"
+        VERBATIM)
+    add_custom_target(web_libraries ALL
+        COMMAND ${web_env} ${CMAKE_COMMAND} --build ${web_libraries}
+        DEPENDS ${web_libraries}/CMakeCache.txt
+        COMMENT "Building the pages' shared WebAssembly"
+        VERBATIM)
+    add_dependencies(web_libraries sine_tables)
 else()
     add_custom_target(web
         COMMAND ${CMAKE_COMMAND} -E echo "The web page needs emscripten: install it (scripts/setup.sh)"

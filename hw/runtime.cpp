@@ -138,6 +138,23 @@ void release(void* memory) {
 
 }  // namespace rt
 
+// What the compiler calls for C++ the program may use (docs/library.md).
+// A static object with a destructor registers it here: it is never run, as
+// the program ends through rt::exit on every path; on Linux a registration
+// with the host's C library would run it after the machine had gone.
+// Hidden, so that the Linux program's object keeps these to itself. The
+// page takes the C++ run-time's own, whose destructors never run there.
+#ifndef __EMSCRIPTEN__
+extern "C" __attribute__((visibility("hidden"))) int __cxa_atexit(void (*)(void*), void*, void*) { return 0; }
+
+// Called through the table of a class whose function is still pure (in its
+// constructor or destructor).
+extern "C" __attribute__((visibility("hidden"))) void __cxa_pure_virtual() {
+    rt::print("A pure virtual function was called\n");
+    rt::exit(1);
+}
+#endif
+
 void* operator new(size_t size) { return rt::allocate(size); }
 void* operator new[](size_t size) { return rt::allocate(size); }
 void operator delete(void* memory) noexcept { rt::release(memory); }

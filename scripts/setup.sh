@@ -27,6 +27,7 @@ if [ "${1:-}" != run ]; then
         mtools dosfstools                   # the floppy's files and file system
         clang libclang-rt-14-dev            # the fuzz harnesses: libFuzzer, ASan, UBSan
         clang-format                        # the source layout's test
+        universal-ctags                     # the names the library page must list (tests/docs)
     )
 fi
 

@@ -62,9 +62,10 @@
 #include "util/colours.h"
 #include "util/pixel_rows.h"
 
-// The DOS program's heap, generated with the DOS build: PAGE_HEAP_HEADER
-// defines PAGE_HEAP_START (web/CMakeLists.txt).
-#include PAGE_HEAP_HEADER
+// Where the DOS program's heap starts, from its DOS build: defined with each
+// program's page (web/page_heap.cpp.in), so that the rest of the page is
+// built once for every program.
+extern "C" const unsigned page_heap_start;
 
 EM_JS(void, page_picture, (double seconds), { Module.onPicture(seconds); });
 EM_JS(void, page_console, (const char* text, size_t length), { Module.onConsole(UTF8ToString(text, length)); });
@@ -126,9 +127,9 @@ namespace {
 
 // The DOS current directory; the page writes crystal.fnt there.
 constexpr const char* dos_directory = "/dos";
+#ifdef PAGE_CREDITS_TEXT
 // Where the page writes a dropped text, under its own name.
 constexpr const char* text_directory = "/text/";
-#ifdef PAGE_CREDITS_TEXT
 // What web_write_dos made last, for the page to hand over: CREDITS.COM and
 // credits.img.
 std::string saved_com, saved_image;
@@ -286,7 +287,7 @@ extern "C" {
 // dropped text in text_directory ("" for the built-in one), checked as
 // --text checks a file, against the font the page calls `font`.
 EMSCRIPTEN_KEEPALIVE int web_run(const char* keys, const char* seconds, const char* text, const char* font) {
-    pc::machine_options options = frontend::dosbox_machine(PAGE_HEAP_START);
+    pc::machine_options options = frontend::dosbox_machine(page_heap_start);
     options.directory = dos_directory;
     std::vector<frontend::key_event> key_events;
     std::string fault;

@@ -2,25 +2,26 @@
 // array initialisation) in a program without a C library. ES = DS, pointers
 // are 32-bit offsets in the program's segment, DF is clear. The string
 // instructions take the 32-bit address size (ESI, EDI, ECX), so that they
-// reach heap blocks past 64 KiB.
+// reach heap blocks past 64 KiB. They are kept (used) through the link-time
+// optimisation, which cannot know that the code it generates will call them.
 #include <stddef.h>
 #include <stdint.h>
 
 extern "C" {
 
-void* memcpy(void* destination, const void* source, size_t count) {
+__attribute__((used)) void* memcpy(void* destination, const void* source, size_t count) {
     void* di = destination;
     asm volatile("addr32 rep movsb" : "+D"(di), "+S"(source), "+c"(count) : : "memory");
     return destination;
 }
 
-void* memset(void* destination, int value, size_t count) {
+__attribute__((used)) void* memset(void* destination, int value, size_t count) {
     void* di = destination;
     asm volatile("addr32 rep stosb" : "+D"(di), "+c"(count) : "a"(value) : "memory");
     return destination;
 }
 
-void* memmove(void* destination, const void* source, size_t count) {
+__attribute__((used)) void* memmove(void* destination, const void* source, size_t count) {
     uint8_t* to = static_cast<uint8_t*>(destination);
     const uint8_t* from = static_cast<const uint8_t*>(source);
     if (to <= from || to >= from + count) return memcpy(destination, source, count);
@@ -37,7 +38,7 @@ void* memmove(void* destination, const void* source, size_t count) {
     return destination;
 }
 
-int memcmp(const void* first, const void* second, size_t count) {
+__attribute__((used)) int memcmp(const void* first, const void* second, size_t count) {
     const uint8_t* a = static_cast<const uint8_t*>(first);
     const uint8_t* b = static_cast<const uint8_t*>(second);
     for (size_t i = 0; i < count; ++i) {

@@ -178,6 +178,80 @@ INSTANTIATE_TEST_SUITE_P(
                         "add_unchained_program: 'demolonger' is longer than the 8 characters of a DOS file name"}),
     [](const testing::TestParamInfo<configure_fault>& info) { return std::string(info.param.name); });
 
+// DATA takes a file the build makes, also from a rule that comes after the
+// call: it is made, then copied beside both programs.
+TEST(data, made_by_the_build_is_copied_beside_both_programs) {
+    test::temp_dir work;
+    write_file(work.file("demo.cpp"), "int main() { return 0; }\n");
+    write_file(work.file("CMakeLists.txt"),
+               "cmake_minimum_required(VERSION 3.20)\nproject(demo CXX)\nfind_package(unchained REQUIRED)\n"
+               "add_unchained_program(demo SOURCES demo.cpp DATA my.fnt)\n"
+               "add_custom_command(OUTPUT my.fnt COMMAND ${CMAKE_COMMAND} -E copy ${UNCHAINED_FONT} my.fnt)\n");
+    const std::string build = work.file("build");
+    ASSERT_EQ(configure(work.path(), build, work.file("configure.log")), 0) << read_file(work.file("configure.log"));
+    ASSERT_EQ(run(cmake + " --build '" + build + "' --target demo_data", work.file("build.log")), 0)
+        << read_file(work.file("build.log"));
+    const std::string font = read_file(PACKAGE_PREFIX "/share/credits/crystal.fnt");
+    ASSERT_GT(font.size(), 0u);
+    EXPECT_TRUE(read_file(build + "/my.fnt") == font);
+    EXPECT_TRUE(read_file(build + "/dos/my.fnt") == font);
+}
+
+// C++ that no program of the library can use stops the DOS program's build
+// and the Linux program's with one line that names the source and the
+// feature, whether the compiler, the check of the DOS objects or the DOS
+// link finds it; the Linux program is not built without the DOS link.
+struct cxx_fault {
+    const char* name;
+    const char* source;   // demo.cpp
+    const char* message;  // in both builds' output
+};
+
+class cxx_faults : public testing::TestWithParam<cxx_fault> {};
+
+TEST_P(cxx_faults, stop_both_builds_with_a_line_that_names_the_source_and_the_feature) {
+    test::temp_dir work;
+    write_file(work.file("demo.cpp"), GetParam().source);
+    write_file(work.file("CMakeLists.txt"),
+               "cmake_minimum_required(VERSION 3.20)\nproject(demo CXX)\nfind_package(unchained REQUIRED)\n"
+               "add_unchained_program(demo SOURCES demo.cpp)\n");
+    const std::string build = work.file("build");
+    ASSERT_EQ(configure(work.path(), build, work.file("configure.log")), 0) << read_file(work.file("configure.log"));
+    for (const char* target : {"DEMO_com", "demo"}) {
+        const std::string log = work.file(std::string(target) + ".log");
+        EXPECT_NE(run(cmake + " --build '" + build + "' -j2 --target " + target, log), 0) << target;
+        const std::string output = read_file(log);
+        EXPECT_NE(output.find(GetParam().message), std::string::npos) << target << ":\n" << output;
+        EXPECT_EQ(output.find("-fexceptions"), std::string::npos) << target << ":\n" << output;
+        EXPECT_EQ(output.find("undefined reference"), std::string::npos) << target << ":\n" << output;
+    }
+    EXPECT_EQ(file_size(build + "/dos/DEMO.COM"), -1);
+    EXPECT_EQ(file_size(build + "/demo"), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    library, cxx_faults,
+    testing::Values(
+        cxx_fault{"exceptions", "int main() {\n    try {\n        throw 1;\n    } catch (int) {\n    }\n}\n",
+                  "demo.cpp:3:15: error: C++ exceptions (throw, try, catch) are not available in a program of the "
+                  "display library"},
+        cxx_fault{"dynamic_cast",
+                  "struct a { virtual ~a() {} };\nstruct b : a {};\nint main() { a* p = new b; return "
+                  "dynamic_cast<b*>(p) != 0; }\n",
+                  "demo.cpp:3:"},
+        cxx_fault{"iostream", "#include <iostream>\nint main() { std::cout << 1; }\n",
+                  "demo.cpp: the standard streams (<iostream>, <fstream>, <sstream>) are not available in a "
+                  "program of the display library"},
+        cxx_fault{"vector", "#include <vector>\nint main() { std::vector<int> v; v.push_back(1); return v[0]; }\n",
+                  "demo.cpp: the standard containers"},
+        cxx_fault{"cmath", "#include <cmath>\nvolatile double x = 1;\nint main() { return std::sin(x) > 0; }\n",
+                  "demo.cpp: the functions of <cmath> are not available in a program of the display library: it "
+                  "asks for sin"},
+        cxx_fault{"c_library", "#include <string.h>\nchar s[8];\nint main() { return strlen(s); }\n",
+                  "demo.cpp: routines of the C or C++ library (or of none) are not available in a program of the "
+                  "display library: it asks for strlen"}),
+    [](const testing::TestParamInfo<cxx_fault>& info) { return std::string(info.param.name); });
+
 // WEB ON is taken, with the page's target where emscripten is installed.
 TEST(web_page, is_a_target_of_its_own_with_web_on) {
     test::temp_dir work;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# mydemo/ with WEB ON, built against the installed package: mydemo.html
-# beside mydemo, which page_test.js opens in headless Chromium.
+# mydemo/ with WEB ON, built against the installed package without a
+# warning: mydemo.html beside mydemo, which page_test.js opens in headless
+# Chromium.
 # usage: web_page_test.sh PREFIX FIXTURES NODE WORK_DIR
 set -euo pipefail
 prefix=$1 fixtures=$2 node=$3 work=$4
@@ -14,4 +15,9 @@ cmake -S "$work/mydemo" -B "$work/build" -DCMAKE_PREFIX_PATH="$prefix" >"$work/c
     || { cat "$work/configure.log"; exit 1; }
 cmake --build "$work/build" -j2 >"$work/build.log" 2>&1 || { tail -40 "$work/build.log"; exit 1; }
 [ -f "$work/build/mydemo.html" ] || { echo "FAILED: no mydemo.html beside mydemo"; exit 1; }
+# The installed sources compile without a word, for every target.
+if grep -i "warning" "$work/build.log"; then
+    echo "FAILED: the build of mydemo warns (above)"
+    exit 1
+fi
 "$node" "$fixtures/page_test.js" "$work/build/mydemo.html"
