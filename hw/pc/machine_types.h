@@ -117,6 +117,29 @@ struct picture {
         }
         f(first, static_cast<uint32_t>(width * height), static_cast<const uint8_t*>(table));
     }
+
+    // The one colour each index shows in the whole picture, into `table`
+    // (256 x 3; an index no pixel shows keeps its `dac` colour). False
+    // when some index shows two colours: the picture needs more than one
+    // table of 256 colours.
+    bool one_colour_per_index(uint8_t* table) const {
+        std::memcpy(table, dac, sizeof dac);
+        if (colour_changes.empty()) return true;
+        bool shown[256] = {};
+        bool one = true;
+        for_each_colour_run([&](uint32_t first, uint32_t end, const uint8_t* run_table) {
+            for (uint32_t k = first; k < end && one; ++k) {
+                const uint8_t i = pixels[k];
+                if (!shown[i]) {
+                    shown[i] = true;
+                    std::memcpy(table + 3 * i, run_table + 3 * i, 3);
+                } else {
+                    one = std::memcmp(table + 3 * i, run_table + 3 * i, 3) == 0;
+                }
+            }
+        });
+        return one;
+    }
 };
 
 // Thrown out of the program when it ends (status 0..255) or when the machine
