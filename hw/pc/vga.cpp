@@ -591,32 +591,47 @@ void vga::shown_colours(uint8_t* table) const {
 }
 
 // The blocks of video memory the frame reads with the registers as they
-// are; a register change while it is displayed watches them all.
+// are; a register change while it is displayed watches them all. Worked
+// out again only when the registers the scan-out reads have changed.
 void vga::mark_watched() {
-    std::memset(watched_, 0, sizeof watched_);
+    const scan_registers registers = current_scan_registers();
+    if (!watch_valid_ || std::memcmp(&registers, &watch_registers_, sizeof registers) != 0) {
+        watch_registers_ = registers;
+        watch_valid_ = true;
+        work_out_watched();
+    }
+    std::memcpy(watched_, watch_blocks_, sizeof watched_);
+    watched_first_ = watch_first_;
+    watched_last_ = watch_last_;
+}
+
+// Byte mode without substitutions (the unchained modes) reads one run of
+// addresses a row; other mappings scatter, and are all watched.
+void vga::work_out_watched() {
     const address_mapping address(crtc.reg);
+    if (!address.identity()) {
+        std::memset(watch_blocks_, 1, sizeof watch_blocks_);
+        watch_first_ = 0;
+        watch_last_ = 0xFFFF;
+        return;
+    }
+    std::memset(watch_blocks_, 0, sizeof watch_blocks_);
     row_state row = first_row();
-    bool contiguous = address.identity();
+    bool contiguous = true;
     uint32_t first = UINT32_MAX, last = 0;
     for (unsigned line = 0; line < vga_timing::displayed_lines; ++line) {
         if (line % 2 == 0) {
-            if (address.identity()) {
-                const uint32_t end = uint32_t{row.row_start} + fetches_per_row;
-                if (end >= plane_size) contiguous = false;
-                first = std::min<uint32_t>(first, row.row_start);
-                last = std::max(last, end);
-                watched_[row.row_start >> block_shift] = 1;
-                watched_[(end & 0xFFFF) >> block_shift] = 1;
-            } else {
-                const uint32_t row_bits = address.row_bits(row.row_scan);
-                for (unsigned c = 0; c <= fetches_per_row; ++c)
-                    watched_[address(static_cast<uint16_t>(row.row_start + c), row_bits) >> block_shift] = 1;
-            }
+            const uint32_t end = uint32_t{row.row_start} + fetches_per_row;
+            if (end >= plane_size) contiguous = false;
+            first = std::min<uint32_t>(first, row.row_start);
+            last = std::max(last, end);
+            watch_blocks_[row.row_start >> block_shift] = 1;
+            watch_blocks_[(end & 0xFFFF) >> block_shift] = 1;
         }
         next_line(row, line);
     }
-    watched_first_ = contiguous ? static_cast<uint16_t>(first) : 0;
-    watched_last_ = contiguous ? static_cast<uint16_t>(last) : 0xFFFF;
+    watch_first_ = contiguous ? static_cast<uint16_t>(first) : 0;
+    watch_last_ = contiguous ? static_cast<uint16_t>(last) : 0xFFFF;
 }
 
 void vga::watch_everything() {

@@ -361,6 +361,7 @@ private:
     // `entry`: the DAC entry that changed; -1: the pel mask.
     void colours_changed(int entry = -1);
     void mark_watched();
+    void work_out_watched();
     void watch_everything();
     bool scan_kept(picture& out);
     // The colours index i shows: DAC entry (i AND pel mask).
@@ -376,6 +377,10 @@ private:
     row_state row_;                                       // the line at drawn_
     uint8_t watched_[block_count] = {};                   // blocks the drawn frame reads, while it is drawn
     uint16_t watched_first_ = 0, watched_last_ = 0xFFFF;  // the plane addresses it reads at most
+    uint8_t watch_blocks_[block_count] = {};              // watched_ as the registers in watch_registers_ give it
+    uint16_t watch_first_ = 0, watch_last_ = 0xFFFF;
+    scan_registers watch_registers_ = {};
+    bool watch_valid_ = false;
     uint8_t attribute_map_[256] = {};
     bool attribute_identity_ = true;
     bool attribute_map_valid_ = false;

@@ -289,10 +289,10 @@ TEST_F(retrace_test, raster_meter_shows_a_band_as_long_as_the_work) {
             for (int i = 0; i < reads; ++i) hw::in_byte(0x61);
             ended_ns = machine->now_ns();
             raster_meter(0);
-            while (pictures.size() < frame + 2) idle_wait();
+            while (pictures.size() < frame + 1) idle_wait();
         });
-        const pc::picture& p = *pictures.at(frame);
-        ASSERT_EQ(p.number, frame + 1);  // the frame begun by vertical sync `frame`
+        const pc::picture& p = *pictures.at(frame - 1);
+        ASSERT_EQ(p.number, frame);  // the frame begun by vertical sync `frame` - 1
         // Where colour 0 is white: from (row, x) to (row, x) in picture
         // positions; the picture shows the even lines.
         std::vector<bool> white(320 * 200);
