@@ -501,6 +501,9 @@ bool vga::finish_drawing() {
     bool changed = true;
     if (drawn_in_parts_) {
         scan_to(beam_end);
+        changed = std::memcmp(previous_pixels_.data(), out.pixels, sizeof out.pixels) != 0 ||
+                  std::memcmp(previous_dac_, out.dac, sizeof previous_dac_) != 0 ||
+                  !same_changes(previous_changes_, out.colour_changes);
         // The next picture is compared with nothing: it is scanned in full.
         kept_valid_ = false;
         std::memset(written_, 0, sizeof written_);
@@ -509,6 +512,15 @@ bool vga::finish_drawing() {
     }
     stop_drawing();
     return changed;
+}
+
+bool vga::same_changes(const std::vector<picture::colour_change>& a, const std::vector<picture::colour_change>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].position != b[i].position || a[i].index != b[i].index || std::memcmp(a[i].colour, b[i].colour, 3) != 0)
+            return false;
+    }
+    return true;
 }
 
 void vga::stop_drawing() {
@@ -544,7 +556,11 @@ void vga::scan_to(uint32_t target) {
     if (!drawn_in_parts_) {
         // The first change while the frame is displayed: from here on the
         // picture is scanned as the beam goes, in the colours it began with.
+        // The previous picture is kept to tell whether this one differs.
         drawn_in_parts_ = true;
+        previous_pixels_.assign(out.pixels, out.pixels + sizeof out.pixels);
+        std::memcpy(previous_dac_, out.dac, sizeof previous_dac_);
+        previous_changes_ = out.colour_changes;
         shown_colours(out.dac);
         std::memcpy(frame_colours_, out.dac, sizeof frame_colours_);
         out.colour_changes.clear();
@@ -644,6 +660,11 @@ void vga::watch_everything() {
 vga::scan_registers vga::current_scan_registers() const {
     scan_registers r;
     std::memcpy(r.crtc, crtc.reg, sizeof r.crtc);
+    // The start address and preset row scan count as latched: a program
+    // writes the next frame's while this one is drawn.
+    r.crtc[crtc_reg::start_address_high] = 0;
+    r.crtc[crtc_reg::start_address_low] = 0;
+    r.crtc[crtc_reg::preset_row_scan] = 0;
     std::memcpy(r.attribute, attribute.reg, sizeof r.attribute);
     r.attribute_index = attribute.index & ac_reg::palette_address_source;
     r.clocking_mode = sequencer.reg[seq_reg::clocking_mode];

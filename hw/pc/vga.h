@@ -385,6 +385,12 @@ private:
     bool attribute_identity_ = true;
     bool attribute_map_valid_ = false;
     uint8_t frame_colours_[256 * 3] = {};  // the colours shown at drawn_
+    // The previous picture, kept while one is drawn in parts.
+    std::vector<uint8_t> previous_pixels_;
+    uint8_t previous_dac_[256 * 3] = {};
+    std::vector<picture::colour_change> previous_changes_;
+    static bool same_changes(const std::vector<picture::colour_change>& a,
+                             const std::vector<picture::colour_change>& b);
 
     uint8_t written_[block_count] = {};   // blocks written since the last vertical sync
     uint8_t scanned_[block_count] = {};   // blocks the last scan-out read
