@@ -130,23 +130,62 @@ void gif_recorder::begin(const pc::picture& first) {
     GifFreeMapObject(global);
 }
 
-void gif_recorder::add(const pc::picture& p) {
+void gif_recorder::add(const pc::picture& drawn) {
     if (!gif_ || !fault_.empty()) return;
+    const pc::picture* picture = &drawn;
+    if (!drawn.colour_changes.empty()) {
+        // Colours that changed while the picture was drawn: while every
+        // index still shows one colour the picture is an ordinary frame
+        // with those colours, else it takes several colour tables.
+        if (!plain_) plain_ = std::make_unique<pc::picture>();
+        if (!drawn.one_colour_per_index(plain_->dac)) {
+            add_mixed(drawn);
+            return;
+        }
+        plain_->time_ns = drawn.time_ns;
+        std::memcpy(plain_->pixels, drawn.pixels, sizeof drawn.pixels);
+        picture = plain_.get();
+    }
+    const pc::picture& p = *picture;
     if (!shown_) {
         begin(p);
         return;
     }
     if (p.same_as_previous) return;  // the pending frame lasts longer
-    rect area = changed_area(p);
+    rect area = shown_mixed_ ? rect{0, 0, width, height} : changed_area(p);
     if (area.width == 0) return;  // looks the same: the pending frame lasts longer
     flush_pending(p.time_ns);
     // Above and below the area the indices are those shown already.
     std::memcpy(shown_->pixels + area.y * width, p.pixels + area.y * width,
                 static_cast<std::size_t>(area.height) * width);
     std::memcpy(shown_->dac, p.dac, sizeof p.dac);
+    shown_mixed_ = false;
     pending_ = area;
     pending_ns_ = p.time_ns;
     ++frames_;
+}
+
+// A picture with more than one colour table: kept as every pixel's colour,
+// written whole.
+void gif_recorder::add_mixed(const pc::picture& p) {
+    std::vector<uint32_t> colours(static_cast<std::size_t>(width) * height);
+    p.for_each_colour_run([&](uint32_t first, uint32_t end, const uint8_t* table) {
+        for (uint32_t k = first; k < end; ++k) {
+            const uint8_t* c = table + 3 * p.pixels[k];
+            colours[k] = uint32_t{c[0]} << 12 | uint32_t{c[1]} << 6 | c[2];
+        }
+    });
+    if (!shown_) {
+        begin(p);
+    } else {
+        if (shown_mixed_ && colours == shown_colours_) return;  // the pending frame lasts longer
+        flush_pending(p.time_ns);
+        pending_ = {0, 0, width, height};
+        pending_ns_ = p.time_ns;
+        ++frames_;
+    }
+    shown_colours_.swap(colours);
+    shown_mixed_ = true;
 }
 
 // Writes the pending frame, which lasts until `until_ns`.
@@ -166,6 +205,79 @@ void gif_recorder::flush_pending(uint64_t until_ns) {
 }
 
 void gif_recorder::write_frame(const rect& area, uint32_t delay_cs) {
+    if (shown_mixed_) {
+        write_mixed_frame(area, delay_cs);
+        return;
+    }
+    uint8_t rgb[256 * 3];
+    frontend::dac_to_rgb(shown_->dac, rgb);
+    const bool local = std::memcmp(rgb, global_rgb_, sizeof rgb) != 0;
+    write_image(area, shown_->pixels + area.y * width + area.x, local ? rgb : nullptr, delay_cs);
+}
+
+// The shown picture of many colours in image blocks of at most 256 colours
+// each: whole rows, or part of a row when one row alone has more; the last
+// block carries the delay.
+void gif_recorder::write_mixed_frame(const rect& area, uint32_t delay_cs) {
+    if (slot_.empty()) slot_.assign(1u << 18, -1);
+    indices_.resize(shown_colours_.size());
+    std::vector<uint32_t> colours;  // of the block under way
+    auto take = [&](int x, int y) {
+        const uint32_t colour = shown_colours_[static_cast<std::size_t>(y) * width + x];
+        if (slot_[colour] < 0) {
+            if (colours.size() == 256) return false;
+            slot_[colour] = static_cast<int16_t>(colours.size());
+            colours.push_back(colour);
+        }
+        indices_[static_cast<std::size_t>(y) * width + x] = static_cast<uint8_t>(slot_[colour]);
+        return true;
+    };
+    const int bottom = area.y + area.height, right = area.x + area.width;
+    int y = area.y, x0 = area.x;
+    while (y < bottom && fault_.empty()) {
+        rect block{x0, y, right - x0, 0};
+        if (x0 != area.x) {
+            // The rest of a row that had too many colours for one block.
+            for (int x = x0; x < right; ++x) take(x, y);
+            block.height = 1;
+            x0 = area.x;
+            ++y;
+        } else {
+            for (int row = y; row < bottom; ++row) {
+                const std::size_t before = colours.size();
+                int x = area.x;
+                while (x < right && take(x, row)) ++x;
+                if (x < right) {
+                    if (row == y) {
+                        block.width = x - area.x;
+                        block.height = 1;
+                        x0 = x;
+                    } else {
+                        for (std::size_t c = before; c < colours.size(); ++c) slot_[colours[c]] = -1;
+                        colours.resize(before);
+                    }
+                    break;
+                }
+                ++block.height;
+            }
+            if (x0 == area.x) y += block.height;
+        }
+        uint8_t rgb[256 * 3] = {};
+        for (std::size_t c = 0; c < colours.size(); ++c) {
+            rgb[3 * c + 0] = frontend::dac_to_8bit(static_cast<uint8_t>(colours[c] >> 12));
+            rgb[3 * c + 1] = frontend::dac_to_8bit(static_cast<uint8_t>(colours[c] >> 6));
+            rgb[3 * c + 2] = frontend::dac_to_8bit(static_cast<uint8_t>(colours[c]));
+            slot_[colours[c]] = -1;
+        }
+        colours.clear();
+        write_image(block, indices_.data() + static_cast<std::size_t>(block.y) * width + block.x, rgb,
+                    y < bottom ? 0 : delay_cs);
+    }
+}
+
+// One image block with its timing: `area`'s indices from `pixels` (rows
+// `width` apart), with `rgb` as its local colour table, or the global one.
+void gif_recorder::write_image(const rect& area, const uint8_t* pixels, const uint8_t* rgb, uint32_t delay_cs) {
     if (!fault_.empty()) return;
     GraphicsControlBlock control;
     control.DisposalMode = DISPOSE_DO_NOT;
@@ -178,10 +290,6 @@ void gif_recorder::write_frame(const rect& area, uint32_t delay_cs) {
         fail(std::string("frame timing: ") + GifErrorString(gif_->Error));
         return;
     }
-
-    uint8_t rgb[256 * 3];
-    frontend::dac_to_rgb(shown_->dac, rgb);
-    const bool local = std::memcmp(rgb, global_rgb_, sizeof rgb) != 0;
     // The image descriptor, the local colour table and the coded pixels,
     // laid out as giflib's EGifPutImageDesc and EGifPutLine write them.
     image_.clear();
@@ -191,9 +299,9 @@ void gif_recorder::write_frame(const rect& area, uint32_t delay_cs) {
         image_.push_back(static_cast<uint8_t>(field));
         image_.push_back(static_cast<uint8_t>(field >> 8));
     }
-    image_.push_back(local ? 0x80 | 7 : 0x00);  // a local table of 2^8 colours, or none
-    if (local) image_.insert(image_.end(), rgb, rgb + sizeof rgb);
-    lzw_.encode(shown_->pixels + area.y * width + area.x, width, area.width, area.height, image_);
+    image_.push_back(rgb ? 0x80 | 7 : 0x00);  // a local table of 2^8 colours, or none
+    if (rgb) image_.insert(image_.end(), rgb, rgb + 256 * 3);
+    lzw_.encode(pixels, width, area.width, area.height, image_);
     if (std::fwrite(image_.data(), 1, image_.size(), file_.stream()) != image_.size() || !file_.fault().empty())
         fail("pixels");
 }

@@ -6,6 +6,13 @@
 // A frame holds only the rectangle of pixels whose index or colour changed,
 // drawn over the previous frame (disposal "do not dispose"), which keeps the
 // file small and the composed picture exact.
+// A picture whose DAC changed while it was drawn is one frame as long as
+// every index it shows keeps one colour. Otherwise (raster bars: more than
+// 256 colours, or one index in several colours) the frame is written whole
+// as several image blocks, each with its own local table of at most 256 of
+// its colours: whole rows, or part of a row when a row alone has more. All
+// blocks but the last have delay 0, so a viewer composes the picture before
+// it waits (web browsers stretch a delay of 0 to 10 ms or more).
 // Delays are centiseconds rounded from the cumulative virtual time since the
 // first picture, so the total duration is exact to 10 ms (a 70 Hz display
 // gives delays of 1 and 2).
@@ -65,6 +72,9 @@ private:
     void begin(const pc::picture& first);
     void flush_pending(uint64_t until_ns);
     void write_frame(const rect& area, uint32_t delay_cs);
+    void add_mixed(const pc::picture& p);
+    void write_mixed_frame(const rect& area, uint32_t delay_cs);
+    void write_image(const rect& area, const uint8_t* pixels, const uint8_t* rgb, uint32_t delay_cs);
     void fail(const std::string& what);
     static int write_bytes(GifFileType* gif, const GifByteType* bytes, int length);
 
@@ -82,6 +92,11 @@ private:
     uint64_t written_cs_ = 0;             // sum of the delays written so far
     uint64_t frames_ = 0;
     uint8_t global_rgb_[256 * 3] = {};
+    std::unique_ptr<pc::picture> plain_;   // a picture whose changed colours still fit one table
+    bool shown_mixed_ = false;             // the latest distinct picture needs several tables:
+    std::vector<uint32_t> shown_colours_;  // its pixels' 6-bit colours (r << 12 | g << 6 | b)
+    std::vector<int16_t> slot_;            // a colour's entry in the block being written, or -1
+    std::vector<uint8_t> indices_;         // the blocks' pixels as entries of their tables
 };
 
 }  // namespace host

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "host/program_name.h"
 #include "util/colours.h"
@@ -17,17 +18,33 @@ namespace {
 
 // libpng's simplified writer: a colour-mapped image keeps the indices and the
 // palette as given and reports faults in `image.message`, without longjmp.
+// A picture whose indices show more than one colour each (the DAC changed
+// while it was drawn) is written as 24-bit RGB instead.
 bool write_png_stream(FILE* file, const pc::picture& p, std::string& fault) {
+    uint8_t dac[256 * 3];
+    const bool indexed = p.one_colour_per_index(dac);
     uint8_t palette[256 * 3];
-    frontend::dac_to_rgb(p.dac, palette);
+    frontend::dac_to_rgb(dac, palette);
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     image.width = pc::picture::width;
     image.height = pc::picture::height;
-    image.format = PNG_FORMAT_RGB_COLORMAP;
-    image.colormap_entries = 256;
-    if (!png_image_write_to_stdio(&image, file, 0, p.pixels, pc::picture::width, palette)) {
+    bool written = false;
+    if (indexed) {
+        image.format = PNG_FORMAT_RGB_COLORMAP;
+        image.colormap_entries = 256;
+        written = png_image_write_to_stdio(&image, file, 0, p.pixels, pc::picture::width, palette);
+    } else {
+        std::vector<uint8_t> rgb(static_cast<std::size_t>(pc::picture::width) * pc::picture::height * 3);
+        p.for_each_colour_run([&](uint32_t first, uint32_t end, const uint8_t* table) {
+            for (uint32_t k = first; k < end; ++k)
+                for (int c = 0; c < 3; ++c) rgb[3 * k + c] = frontend::dac_to_8bit(table[3 * p.pixels[k] + c]);
+        });
+        image.format = PNG_FORMAT_RGB;
+        written = png_image_write_to_stdio(&image, file, 0, rgb.data(), pc::picture::width * 3, nullptr);
+    }
+    if (!written) {
         fault = image.message;
         png_image_free(&image);
         return false;

@@ -1,5 +1,7 @@
 // Pictures as 8-bit indexed PNG files: the 320x200 colour indices exactly as
 // scanned out, with the 256 DAC colours (converted to 8 bits) as palette.
+// A picture in which some index shows two colours (the DAC changed under
+// it while it was drawn) becomes a 24-bit RGB PNG of the colours shown.
 // Each file is written whole or not at all (util/output_file.h).
 #ifndef HOST_PNG_SHOT_H
 #define HOST_PNG_SHOT_H

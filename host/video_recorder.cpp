@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "host/video_libraries.h"
 #include "hw/pc/vga.h"
@@ -294,15 +295,39 @@ void video_recorder::encode(const pc::picture& p) {
         return;
     }
     const ycbcr_table colours(p.dac);
+    // A picture of several colour tables: each pixel's Y, Cb and Cr first.
+    const bool mixed = !p.colour_changes.empty();
+    std::vector<uint8_t> mixed_y, mixed_cb, mixed_cr;
+    if (mixed) {
+        const std::size_t pixels = sizeof p.pixels;
+        mixed_y.resize(pixels), mixed_cb.resize(pixels), mixed_cr.resize(pixels);
+        p.for_each_colour_run([&](uint32_t first, uint32_t end, const uint8_t* table) {
+            const ycbcr_table run(table);
+            for (uint32_t k = first; k < end; ++k) {
+                mixed_y[k] = run.y[p.pixels[k]];
+                mixed_cb[k] = run.cb[p.pixels[k]];
+                mixed_cr[k] = run.cr[p.pixels[k]];
+            }
+        });
+    }
     // Each row of the picture is 6 rows of luma and 3 of chroma; a chroma
     // sample takes the colour of the pixel at its left luma column.
     uint8_t luma[width], cb[width / 2], cr[width / 2];
     for (int y = 0; y < pc::picture::height; ++y) {
         const uint8_t* row = p.pixels + y * pc::picture::width;
-        for (int x = 0; x < width; ++x) luma[x] = colours.y[row[x / pixel_width]];
-        for (int x = 0; x < width / 2; ++x) {
-            cb[x] = colours.cb[row[2 * x / pixel_width]];
-            cr[x] = colours.cr[row[2 * x / pixel_width]];
+        if (mixed) {
+            const std::size_t at = static_cast<std::size_t>(y) * pc::picture::width;
+            for (int x = 0; x < width; ++x) luma[x] = mixed_y[at + x / pixel_width];
+            for (int x = 0; x < width / 2; ++x) {
+                cb[x] = mixed_cb[at + 2 * x / pixel_width];
+                cr[x] = mixed_cr[at + 2 * x / pixel_width];
+            }
+        } else {
+            for (int x = 0; x < width; ++x) luma[x] = colours.y[row[x / pixel_width]];
+            for (int x = 0; x < width / 2; ++x) {
+                cb[x] = colours.cb[row[2 * x / pixel_width]];
+                cr[x] = colours.cr[row[2 * x / pixel_width]];
+            }
         }
         for (int line = 0; line < pixel_height; ++line)
             std::memcpy(frame_->data[0] + (y * pixel_height + line) * frame_->linesize[0], luma, width);

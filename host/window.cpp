@@ -183,7 +183,8 @@ void window::show(const pc::picture& p) {
     if (!texture_) {
         // Only the tiles that changed go to the window's surface; all of
         // it when a colour did.
-        if (std::memcmp(last_->dac, p.dac, sizeof p.dac) == 0) {
+        const bool one_table = last_->colour_changes.empty() && p.colour_changes.empty();
+        if (one_table && std::memcmp(last_->dac, p.dac, sizeof p.dac) == 0) {
             changed_tiles(*last_, p, changed_);
             if (changed_.empty()) return;
         } else {
@@ -193,7 +194,8 @@ void window::show(const pc::picture& p) {
         draw_on_surface(changed_);
         return;
     }
-    if (std::memcmp(last_->pixels, p.pixels, sizeof p.pixels) == 0 && std::memcmp(last_->dac, p.dac, sizeof p.dac) == 0)
+    if (last_->colour_changes.empty() && p.colour_changes.empty() &&
+        std::memcmp(last_->pixels, p.pixels, sizeof p.pixels) == 0 && std::memcmp(last_->dac, p.dac, sizeof p.dac) == 0)
         return;
     *last_ = p;
     upload();
@@ -204,17 +206,26 @@ void window::show(const pc::picture& p) {
 void window::upload() {
     if (!texture_) return;
     const pc::picture& p = *last_;
-    uint32_t colours[256];
-    frontend::dac_to_pixels(p.dac, colours, [](uint8_t r, uint8_t g, uint8_t b) {
+    const auto argb = [](uint8_t r, uint8_t g, uint8_t b) {
         return 0xFF000000u | uint32_t{r} << 16 | uint32_t{g} << 8 | b;  // ARGB8888
-    });
+    };
+    uint32_t colours[256];
+    frontend::dac_to_pixels(p.dac, colours, argb);
+    const bool mixed = !p.colour_changes.empty();
+    if (mixed) {
+        resolved_.resize(static_cast<std::size_t>(width) * height);
+        frontend::picture_to_pixels(p, resolved_.data(), argb);
+    }
     void* texels = nullptr;
     int pitch = 0;
     if (sdl_->LockTexture(texture_, nullptr, &texels, &pitch) == 0) {
         for (int y = 0; y < height; ++y) {
             uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + y * pitch);
             const uint8_t* source = p.pixels + y * width;
-            for (int x = 0; x < width; ++x) row[x] = colours[source[x]];
+            if (mixed)
+                std::memcpy(row, resolved_.data() + y * width, width * 4);
+            else
+                for (int x = 0; x < width; ++x) row[x] = colours[source[x]];
         }
         sdl_->UnlockTexture(texture_);
     }
@@ -249,9 +260,15 @@ void window::draw_on_surface(const std::vector<picture_area>& changed) {
     if (whole) sdl_->FillRect(surface, nullptr, sdl_->MapRGB(surface->format, 0, 0, 0));
 
     const pc::picture& p = *last_;
+    const auto mapped = [&](uint8_t r, uint8_t g, uint8_t b) { return sdl_->MapRGB(surface->format, r, g, b); };
     uint32_t colours[256];
-    frontend::dac_to_pixels(p.dac, colours,
-                            [&](uint8_t r, uint8_t g, uint8_t b) { return sdl_->MapRGB(surface->format, r, g, b); });
+    frontend::dac_to_pixels(p.dac, colours, mapped);
+    // A picture of several colour tables: every pixel's colour at once.
+    const bool mixed = !p.colour_changes.empty();
+    if (mixed) {
+        resolved_.resize(static_cast<std::size_t>(width) * height);
+        frontend::picture_to_pixels(p, resolved_.data(), mapped);
+    }
     if (scaled_width_ != area.w || scaled_height_ != area.h) {
         // For this size: the picture column of each output column, and the
         // first output column and row that show each picture column and row.
@@ -286,14 +303,17 @@ void window::draw_on_surface(const std::vector<picture_area>& changed) {
                 std::memcpy(out, drawn, row_bytes);
             } else if (repeat) {
                 const uint8_t* source = p.pixels + row * width;
+                const uint32_t* shown = mixed ? resolved_.data() + row * width : nullptr;
                 uint32_t* o = out;
                 for (int x = part.left; x <= part.right; ++x) {
-                    const uint32_t colour = colours[source[x]];
+                    const uint32_t colour = mixed ? shown[x] : colours[source[x]];
                     for (int r = 0; r < repeat; ++r) *o++ = colour;
                 }
             } else {
                 const uint8_t* source = p.pixels + row * width;
-                for (int x = from; x < to; ++x) out[x - from] = colours[source[columns_[x]]];
+                const uint32_t* shown = mixed ? resolved_.data() + row * width : nullptr;
+                for (int x = from; x < to; ++x)
+                    out[x - from] = mixed ? shown[columns_[x]] : colours[source[columns_[x]]];
             }
             drawn = out;
             drawn_row = row;

@@ -83,6 +83,7 @@ private:
     SDL_Texture* texture_ = nullptr;  // null when drawing on the window's surface
     bool sdl_started_ = false;
     std::unique_ptr<pc::picture> last_;
+    std::vector<uint32_t> resolved_;  // a picture of several colour tables, pixel by pixel
     // Surface drawing: the tiles that changed, the output rectangles drawn,
     // and the scaling for an output of scaled_width_ x scaled_height_.
     std::vector<picture_area> changed_;

@@ -27,6 +27,17 @@ void dac_to_pixels(const uint8_t* dac, uint32_t* pixels, Pack pixel) {
         pixels[i] = pixel(dac_to_8bit(dac[i * 3]), dac_to_8bit(dac[i * 3 + 1]), dac_to_8bit(dac[i * 3 + 2]));
 }
 
+// Every pixel of a picture (pc::picture) as a 32-bit pixel packed by
+// `pixel(r, g, b)`, in the colours its index had as the beam drew it.
+template <typename Picture, typename Pack>
+void picture_to_pixels(const Picture& p, uint32_t* out, Pack pixel) {
+    p.for_each_colour_run([&](uint32_t first, uint32_t end, const uint8_t* table) {
+        uint32_t colours[256];
+        dac_to_pixels(table, colours, pixel);
+        for (uint32_t k = first; k < end; ++k) out[k] = colours[p.pixels[k]];
+    });
+}
+
 }  // namespace frontend
 
 #endif

@@ -203,7 +203,15 @@ private:
     // none does, so that a still picture costs nothing more.
     bool take(const pc::picture& p) {
         constexpr int width = pc::picture::width;
-        const bool new_colours = std::memcmp(dac_, p.dac, sizeof dac_) != 0;
+        if (!p.colour_changes.empty()) {
+            // Colours changed while it was drawn: every pixel in its own.
+            frontend::picture_to_pixels(p, rgba_, rgba_pixel);
+            std::memcpy(pixels_, p.pixels, sizeof pixels_);
+            mixed_shown_ = true;
+            return true;
+        }
+        const bool new_colours = mixed_shown_ || std::memcmp(dac_, p.dac, sizeof dac_) != 0;
+        mixed_shown_ = false;
         if (new_colours) {
             std::memcpy(dac_, p.dac, sizeof dac_);
             set_palette();
@@ -222,14 +230,13 @@ private:
     }
 
     // Each colour of dac_ as the four bytes r, g, b, 255 in memory.
-    void set_palette() {
-        frontend::dac_to_pixels(dac_, palette_, [](uint8_t r, uint8_t g, uint8_t b) {
-            const uint8_t bytes[4] = {r, g, b, 0xFF};
-            uint32_t pixel;
-            std::memcpy(&pixel, bytes, 4);
-            return pixel;
-        });
+    static uint32_t rgba_pixel(uint8_t r, uint8_t g, uint8_t b) {
+        const uint8_t bytes[4] = {r, g, b, 0xFF};
+        uint32_t pixel;
+        std::memcpy(&pixel, bytes, 4);
+        return pixel;
     }
+    void set_palette() { frontend::dac_to_pixels(dac_, palette_, rgba_pixel); }
 
     void wait_until(uint64_t virtual_ns) {
         check_null_page();
@@ -267,6 +274,7 @@ private:
     // memory order.
     uint8_t pixels_[pc::picture::width * pc::picture::height] = {};
     uint8_t dac_[256 * 3] = {};
+    bool mixed_shown_ = false;  // rgba_ shows a picture of several colour tables
     uint32_t palette_[256] = {};
     uint32_t rgba_[pc::picture::width * pc::picture::height] = {};
     bool fresh_ = false;  // rgba_ holds a picture the canvas has not had

@@ -26,6 +26,7 @@ machine::machine(const machine_options& options)
     keyboard.map_ports(bus, pic);
     vga.map_ports(bus, clock);
     power_on_video(vga);
+    next_display_end_ns_ = display_end_ns(0);
     next_vsync_start_ns_ = vga_timing::vsync_start_ns(0);
     next_vsync_end_ns_ = vga_timing::vsync_end_ns(0);
     if (options_.power_off_ns) power_off_ns_ = options_.power_off_ns;
@@ -33,6 +34,10 @@ machine::machine(const machine_options& options)
 }
 
 uint64_t machine::now_ns() const { return clock.now_ns; }
+
+uint64_t machine::display_end_ns(uint64_t frame) {
+    return vga_timing::line_start_ns(frame * vga_timing::lines_per_frame + vga_timing::displayed_lines);
+}
 
 void machine::set_picture_sink(picture_sink sink, void* context) {
     picture_sink_ = sink;
@@ -128,13 +133,13 @@ void machine::attend() {
 }
 
 uint64_t machine::next_event_ns() const {
-    uint64_t next = std::min({timer.next_end_ns, next_vsync_start_ns_, next_vsync_end_ns_});
+    uint64_t next = std::min({timer.next_end_ns, next_display_end_ns_, next_vsync_start_ns_, next_vsync_end_ns_});
     if (!keys_.empty()) next = std::min(next, keys_.begin()->first);
     return next;
 }
 
-// Events at one time run in a fixed order: timer, vertical sync start,
-// vertical sync end, keys.
+// Events at one time run in a fixed order: timer, end of the displayed
+// lines, vertical sync start, vertical sync end, keys.
 void machine::run_due_events() {
     for (;;) {
         const uint64_t t = next_event_ns();
@@ -145,17 +150,32 @@ void machine::run_due_events() {
         if (t == timer.next_end_ns) {
             timer.end_period();
             pic.raise(0);
+        } else if (t == next_display_end_ns_) {
+            // The frame's last displayed line is scanned: its picture is
+            // complete, as far as somebody looks.
+            const uint64_t frame = frames_displayed_++;
+            next_display_end_ns_ = display_end_ns(frames_displayed_);
+            if (picture_sink_ && frame > 0 && drawing_frame_ == frame) {
+                picture_.same_as_previous = !vga.finish_drawing();
+                picture_.time_ns = vga_timing::vsync_start_ns(frame - 1);
+                picture_.number = frame;
+                picture_sink_(picture_context_, picture_);
+            } else {
+                vga.stop_drawing();
+            }
         } else if (t == next_vsync_start_ns_) {
-            // The picture is scanned out only for somebody, and only as far
-            // as it can have changed since the previous one.
-            if (picture_sink_)
-                picture_.same_as_previous = !vga.vertical_sync_kept(picture_);
-            else
+            // The start address is latched, and the next frame is drawn
+            // only for somebody, and only as far as it can have changed
+            // since the previous one.
+            const uint64_t frame = frames_started_++;
+            if (picture_sink_) {
+                vga.begin_drawing(frame, picture_);
+                drawing_frame_ = frame + 1;
+            } else {
                 vga.vertical_sync_unseen();
-            picture_.time_ns = t;
-            picture_.number = ++frames_started_;
+                drawing_frame_ = 0;
+            }
             next_vsync_start_ns_ = vga_timing::vsync_start_ns(frames_started_);
-            if (picture_sink_) picture_sink_(picture_context_, picture_);
         } else if (t == next_vsync_end_ns_) {
             // Only a point where idle() stops, so that a program waiting
             // for the retrace to end sees it end.

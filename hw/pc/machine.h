@@ -45,16 +45,19 @@ public:
 
     const machine_options& options() const { return options_; }
     uint64_t now_ns() const;
-    // When the next picture is scanned out: the start of the first vertical
-    // sync after now.
-    uint64_t next_picture_ns() const { return next_vsync_start_ns_; }
+    // When the next picture reaches the sink: the end of the next frame's
+    // displayed lines (the end of line 399). Frame 0, shown before the
+    // first vertical sync, gives none.
+    uint64_t next_picture_ns() const { return frames_displayed_ == 0 ? display_end_ns(1) : next_display_end_ns_; }
 
     // Where the machine's output goes: plain functions with a context, as
     // the bus's handlers are, one of each kind. Each may be set, replaced or
     // cleared (null) at any time, from inside its own call as well.
     //
-    // Every displayed picture, at the start of vertical sync. While none is
-    // set, pictures are not scanned out at all.
+    // Every displayed picture, once the beam has drawn its last line (see
+    // pc::picture); it carries the time of the vertical sync that began its
+    // frame. A frame is drawn for the sink set at that vertical sync; while
+    // none is set, pictures are not scanned out at all.
     using picture_sink = void (*)(void* context, const picture& p);
     void set_picture_sink(picture_sink sink, void* context);
     // The program's standard output; to stdout while none is set.
@@ -232,6 +235,7 @@ private:
         if (__builtin_expect(clock.now_ns >= clock.attention_ns, 0)) attend();
     }
     uint64_t next_event_ns() const;
+    static uint64_t display_end_ns(uint64_t frame);
     // Runs every event due by now, in time order, then sets the clock's
     // attention to the next one.
     void run_due_events();
@@ -249,6 +253,9 @@ private:
     std::multimap<uint64_t, uint8_t> keys_;  // arrival time -> byte, equal times in order given
     uint64_t frames_started_ = 0;            // vertical syncs started so far
     uint64_t frames_ended_ = 0;              // vertical syncs ended so far
+    uint64_t frames_displayed_ = 0;          // frames whose displayed lines have ended
+    uint64_t drawing_frame_ = 0;             // the frame being drawn for the sink (0: none)
+    uint64_t next_display_end_ns_ = 0;
     uint64_t next_vsync_start_ns_ = 0;
     uint64_t next_vsync_end_ns_ = 0;
     uint64_t power_off_ns_ = UINT64_MAX;    // no event at or after it runs (UINT64_MAX: never)

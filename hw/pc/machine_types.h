@@ -5,9 +5,12 @@
 #ifndef PC_MACHINE_TYPES_H
 #define PC_MACHINE_TYPES_H
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace pc {
 
@@ -67,15 +70,76 @@ struct machine_options {
     uint64_t power_off_ns = 0;  // 0 = never
 };
 
-// One displayed picture, taken at the start of vertical sync.
+// One displayed picture: the 400 lines of a frame as the beam drew them
+// (picture row r is scan line 2r; in the 320x200 mode line 2r + 1 repeats
+// it). It carries the time of the vertical sync that began its frame (the
+// one that latched its start address) and reaches the picture sink once
+// its last line is scanned, 13 ms later.
+//
+// Each pixel is a colour index. `dac` holds the colour of every index as
+// the beam began the picture; when the DAC (or the pel mask) changed while
+// the picture was displayed, `colour_changes` says from which pixel on an
+// index shows another colour, so that a picture may show more than 256
+// colours. Without changes, as with most programs, `dac` is the colour of
+// every pixel.
 struct picture {
     static constexpr int width = 320;
     static constexpr int height = 200;
-    uint64_t time_ns = 0;                 // virtual time of the vertical sync
-    uint64_t number = 0;                  // 1 for the first vertical sync
-    bool same_as_previous = false;        // pixels and colours exactly those of the previous picture
-    uint8_t pixels[width * height] = {};  // colour indices
-    uint8_t dac[256 * 3] = {};            // 6-bit r, g, b of every colour
+    struct colour_change {
+        uint32_t position;  // y * width + x: the first pixel drawn with it
+        uint8_t index;
+        uint8_t colour[3];  // 6-bit r, g, b
+    };
+    uint64_t time_ns = 0;                       // virtual time of the vertical sync that began the frame
+    uint64_t number = 0;                        // 1 for the first vertical sync
+    bool same_as_previous = false;              // pixels and colours exactly those of the previous picture
+    uint8_t pixels[width * height] = {};        // colour indices
+    uint8_t dac[256 * 3] = {};                  // 6-bit r, g, b of every colour, as the picture began
+    std::vector<colour_change> colour_changes;  // in position order
+
+    // Calls f(first, end, table) for every run of pixel positions
+    // [first, end) whose indices show the colours of `table` (256 x 3).
+    template <typename F>
+    void for_each_colour_run(F f) const {
+        if (colour_changes.empty()) {
+            f(0u, static_cast<uint32_t>(width * height), dac);
+            return;
+        }
+        uint8_t table[256 * 3];
+        std::memcpy(table, dac, sizeof table);
+        uint32_t first = 0;
+        for (std::size_t i = 0; i < colour_changes.size();) {
+            const uint32_t at = colour_changes[i].position;
+            if (at > first) f(first, at, static_cast<const uint8_t*>(table));
+            for (; i < colour_changes.size() && colour_changes[i].position == at; ++i)
+                std::memcpy(table + 3 * colour_changes[i].index, colour_changes[i].colour, 3);
+            first = at;
+        }
+        f(first, static_cast<uint32_t>(width * height), static_cast<const uint8_t*>(table));
+    }
+
+    // The one colour each index shows in the whole picture, into `table`
+    // (256 x 3; an index no pixel shows keeps its `dac` colour). False
+    // when some index shows two colours: the picture needs more than one
+    // table of 256 colours.
+    bool one_colour_per_index(uint8_t* table) const {
+        std::memcpy(table, dac, sizeof dac);
+        if (colour_changes.empty()) return true;
+        bool shown[256] = {};
+        bool one = true;
+        for_each_colour_run([&](uint32_t first, uint32_t end, const uint8_t* run_table) {
+            for (uint32_t k = first; k < end && one; ++k) {
+                const uint8_t i = pixels[k];
+                if (!shown[i]) {
+                    shown[i] = true;
+                    std::memcpy(table + 3 * i, run_table + 3 * i, 3);
+                } else {
+                    one = std::memcmp(table + 3 * i, run_table + 3 * i, 3) == 0;
+                }
+            }
+        });
+        return one;
+    }
 };
 
 // Thrown out of the program when it ends (status 0..255) or when the machine

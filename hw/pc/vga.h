@@ -245,9 +245,9 @@ struct vga {
     }
 
     // Start of vertical sync: latch the CRTC start address, then scan out the
-    // displayed picture and the DAC colours: out.dac[i] is the colour shown
-    // for index i, the DAC entry (i AND pel mask). Leaves time_ns and number
-    // to the caller.
+    // whole picture at once with the registers, DAC and memory as they are
+    // now: out.dac[i] is the colour shown for index i, the DAC entry (i AND
+    // pel mask). Leaves time_ns and number to the caller.
     void vertical_sync(picture& out);
     // The same for a caller that keeps one picture from sync to sync: `out`
     // holds what the previous call gave it, and its pixels are scanned out
@@ -262,6 +262,29 @@ struct vga {
     // Video memory was changed other than through write_memory() (a BIOS
     // mode set clearing it): the next vertical_sync_kept() scans out in full.
     void memory_changed() { kept_valid_ = false; }
+
+    // The picture drawn by the beam (the machine's way; needs map_ports()).
+    // At the start of vertical sync of frame `frame` the start address is
+    // latched and the frame that follows (frame + 1) begins: its 400
+    // displayed lines are scanned into `out` as the beam reaches them. A
+    // change to anything the scan-out reads (see touch()) while they are
+    // displayed first scans the picture up to the beam, so the change shows
+    // from the beam's line and pixel on. When nothing changes while they are
+    // displayed the picture is scanned in one go by finish_drawing(), and
+    // only as far as it differs from the previous one. `out` must stay
+    // until finish_drawing().
+    void begin_drawing(uint64_t frame, picture& out);
+    // The end of the frame's last displayed line: scans what is left.
+    // Returns false when pixels and colours are exactly those of the
+    // previous picture drawn.
+    bool finish_drawing();
+    // Stops drawing: nobody looks (the next picture drawn is scanned in full).
+    void stop_drawing();
+    // Something the scan-out reads is about to change: the picture being
+    // drawn is scanned up to the beam first.
+    void touch() {
+        if (drawing_ && clock_->now_ns > frame_first_ns_ && drawn_ < beam_end) catch_up();
+    }
 
     uint8_t plane_byte(int plane, uint16_t address) const {
         return static_cast<uint8_t>(memory[address] >> (8 * plane));
@@ -280,6 +303,12 @@ private:
     static void write_crtc(void* device, uint16_t port, uint8_t value);
     static void write_crtc_word(void* device, uint16_t port, uint16_t value);
     static uint8_t read_input_status_1(void* device, uint16_t port);
+    static void write_sequencer(void* device, uint16_t port, uint8_t value);
+    static void write_sequencer_word(void* device, uint16_t port, uint16_t value);
+    static void write_attribute(void* device, uint16_t port, uint8_t value);
+    static void write_pel_mask(void* device, uint16_t port, uint8_t value);
+    static void write_dac_data(void* device, uint16_t port, uint8_t value);
+    void before_crtc_write(uint8_t index);
 
     // Video memory in blocks of 256 plane addresses, for telling whether a
     // write can have changed the displayed picture.
@@ -292,6 +321,7 @@ private:
         uint8_t attribute_index;
         uint8_t clocking_mode;
         uint8_t start_low, start_high;
+        uint8_t preset;
     };
 
     bool crtc_decoded(uint16_t port) const;
@@ -299,6 +329,7 @@ private:
     void write_memory_in_general(uint16_t offset, uint8_t value);
     // A CPU write's planes into plane address `address`, those `enabled` only.
     void store(uint16_t address, uint32_t enabled, uint32_t planes) {
+        if (__builtin_expect(watched_[address >> block_shift], 0)) touch_memory(address);
         uint32_t& cell = memory[address];
         cell = (cell & ~enabled) | (planes & enabled);
         written_[address >> block_shift] = 1;
@@ -306,6 +337,60 @@ private:
     scan_registers current_scan_registers() const;
     void scan_out(picture& out);
     void fetch_consecutive(uint16_t first, unsigned count, uint8_t* pixels);
+
+    // The beam's place in a frame: pixel x of displayed line n is position
+    // n * 320 + x; beam_end once the 400 lines are scanned.
+    static constexpr uint32_t beam_end = vga_timing::displayed_lines * picture::width;
+    // Where the scan of one line stands: its row address and row scan line.
+    struct row_state {
+        uint16_t row_start = 0;
+        uint8_t row_scan = 0;
+        bool repeated = false;
+        bool panning_reset = false;  // past line compare with Mode Control bit 5: no pixel panning
+    };
+    row_state first_row() const;
+    void next_line(row_state& row, unsigned line) const;
+    // Scans pixels [x0, x1) of displayed line `line` into `out`.
+    void scan_line(picture& out, unsigned line, unsigned x0, unsigned x1, const row_state& row);
+    // The scan-out's mapping of a pixel's byte through the palette registers.
+    void update_attribute_map();
+    uint32_t beam_position(uint64_t t_ns) const;
+    void catch_up();
+    void scan_to(uint32_t position);
+    void touch_memory(uint16_t address);
+    // `entry`: the DAC entry that changed; -1: the pel mask.
+    void colours_changed(int entry = -1);
+    void mark_watched();
+    void work_out_watched();
+    void watch_everything();
+    bool scan_kept(picture& out);
+    // The colours index i shows: DAC entry (i AND pel mask).
+    void shown_colours(uint8_t* dac_table) const;
+
+    uint8_t latched_preset_ = 0;  // Preset Row Scan (byte panning, first row scan) as latched at vertical sync
+    bool drawing_ = false;        // a picture is being drawn by the beam
+    picture* drawn_picture_ = nullptr;
+    uint64_t frame_first_line_ = 0;  // the drawn frame's line 0, counted from power-on
+    uint64_t frame_first_ns_ = UINT64_MAX;
+    uint32_t drawn_ = 0;                                  // pixels before this beam position are scanned
+    bool drawn_in_parts_ = false;                         // scanning began while the frame was displayed
+    row_state row_;                                       // the line at drawn_
+    uint8_t watched_[block_count] = {};                   // blocks the drawn frame reads, while it is drawn
+    uint16_t watched_first_ = 0, watched_last_ = 0xFFFF;  // the plane addresses it reads at most
+    uint8_t watch_blocks_[block_count] = {};              // watched_ as the registers in watch_registers_ give it
+    uint16_t watch_first_ = 0, watch_last_ = 0xFFFF;
+    scan_registers watch_registers_ = {};
+    bool watch_valid_ = false;
+    uint8_t attribute_map_[256] = {};
+    bool attribute_identity_ = true;
+    bool attribute_map_valid_ = false;
+    uint8_t frame_colours_[256 * 3] = {};  // the colours shown at drawn_
+    // The previous picture, kept while one is drawn in parts.
+    std::vector<uint8_t> previous_pixels_;
+    uint8_t previous_dac_[256 * 3] = {};
+    std::vector<picture::colour_change> previous_changes_;
+    static bool same_changes(const std::vector<picture::colour_change>& a,
+                             const std::vector<picture::colour_change>& b);
 
     uint8_t written_[block_count] = {};   // blocks written since the last vertical sync
     uint8_t scanned_[block_count] = {};   // blocks the last scan-out read

@@ -27,14 +27,13 @@ TEST(credits_accesses, the_segment_limit_switch_masks_the_nmi_and_enables_it_aga
     x86::processor p(options, pc::dosbox_timing());
     using kind = x86::access_kind;
     std::vector<x86::access> cmos;
+    // The start-up switches (once, and after the font's DOS calls) come
+    // before the first vertical sync.
     p.on_access = [&](const x86::access& a, bool) {
         if (a.kind != kind::video_read && a.kind != kind::video_write && (a.address == 0x70 || a.address == 0x71))
             cmos.push_back(a);
+        if (p.machine().now_ns() >= pc::vga_timing::vsync_start_ns(0)) p.stop();
     };
-    // The start-up switches (once, and after the font's DOS calls) come
-    // before the first picture.
-    p.machine().set_picture_sink(
-        [](void* processor, const pc::picture&) { static_cast<x86::processor*>(processor)->stop(); }, &p);
     p.run(CREDITS_COM);
     // Each switch: index 0Dh with the NMI masked, then with it enabled,
     // each followed by a read of the data port.

@@ -136,6 +136,55 @@ TEST_F(gif_recorder_test, keeps_indices_and_colours_merges_repeats_and_writes_ch
     }
 }
 
+// A picture whose DAC changed while it was drawn: while each index keeps
+// one colour it is an ordinary frame; with more than 256 colours it is
+// written whole in image blocks of their own tables, all but the last
+// without delay, and composes to exactly the colours drawn; the next
+// ordinary picture is written whole over it.
+TEST_F(gif_recorder_test, a_picture_of_more_than_256_colours_is_exact_in_several_blocks) {
+    std::string error;
+    ASSERT_TRUE(recorder.open(path, error)) << error;
+    auto first = patterned(vsync_ns(0));
+    recorder.add(*first);
+    // Index 200, shown by no pixel, changed: still one table.
+    auto unseen = patterned(vsync_ns(1));
+    unseen->pixels[0] = 1;
+    unseen->colour_changes.push_back({100 * width, 200, {1, 2, 3}});
+    recorder.add(*unseen);
+    // Two shown indices in new colours on every row: 400 colours more.
+    auto many = patterned(vsync_ns(2));
+    for (uint32_t y = 1; y < height; ++y) {
+        const uint8_t a = many->pixels[y * width + 5], b = many->pixels[y * width + 200];
+        many->colour_changes.push_back({y * width, a, {static_cast<uint8_t>(y & 63), static_cast<uint8_t>(y >> 6), 7}});
+        many->colour_changes.push_back({y * width, b, {static_cast<uint8_t>(y & 63), static_cast<uint8_t>(y >> 6), 9}});
+    }
+    recorder.add(*many);
+    auto last = patterned(vsync_ns(3));
+    recorder.add(*last);
+    ASSERT_TRUE(recorder.finish(vsync_ns(4), error)) << error;
+
+    test::gif_file gif = test::decode_gif(path);
+    ASSERT_GE(gif.frames.size(), 5u);  // first, unseen, at least two blocks, last
+    expect_shows(gif.frames[0], *first);
+    pc::picture unseen_as_one = *unseen;
+    unseen_as_one.colour_changes.clear();
+    expect_shows(gif.frames[1], unseen_as_one);
+    EXPECT_FALSE(gif.frames[1].local_colours);
+    const std::size_t blocks = gif.frames.size() - 3;
+    for (std::size_t i = 2; i < 2 + blocks; ++i) {
+        EXPECT_TRUE(gif.frames[i].local_colours) << i;
+        EXPECT_EQ(gif.frames[i].delay_cs, i + 1 < 2 + blocks ? 0 : 1) << i;
+    }
+    std::vector<uint8_t> drawn(width * height * 3);
+    many->for_each_colour_run([&](uint32_t from, uint32_t end, const uint8_t* table) {
+        for (uint32_t k = from; k < end; ++k)
+            for (int c = 0; c < 3; ++c) drawn[3 * k + c] = frontend::dac_to_8bit(table[3 * many->pixels[k] + c]);
+    });
+    EXPECT_TRUE(gif.frames[1 + blocks].rgb == drawn);
+    expect_shows(gif.frames.back(), *last);
+    EXPECT_EQ(gif.frames.back().width * gif.frames.back().height, width * height);
+}
+
 TEST_F(gif_recorder_test, seventy_hertz_pictures_get_delays_of_one_and_two_adding_up_exactly) {
     std::string error;
     ASSERT_TRUE(recorder.open(path, error)) << error;

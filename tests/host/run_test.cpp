@@ -90,21 +90,30 @@ TEST_F(whole_runs, record_and_shots_show_the_pictures_at_their_times) {
     EXPECT_EQ(colour_one(test::decode_png(dir.file("before.png"))), (std::vector<uint8_t>{255, 0, 0}));
     EXPECT_EQ(colour_one(test::decode_png(dir.file("after.png"))), (std::vector<uint8_t>{255, 255, 255}));
 
-    // Two different pictures: the squares, then colour 1 white from the
-    // first vertical sync after Space. Times count from the first picture.
+    // Three different pictures: the squares; the frame displayed when Space
+    // came (at line 19 of frame 35, so picture 35), red above the beam and
+    // white below it; then colour 1 white. A picture carries the time of
+    // the vertical sync before its frame; times count from the first.
     test::gif_file gif = test::decode_gif(dir.file("run.gif"));
-    ASSERT_EQ(gif.frames.size(), 2u);
+    ASSERT_EQ(gif.frames.size(), 3u);
     const uint64_t first_ns = pc::vga_timing::vsync_start_ns(0);
-    uint64_t white_frame = 0;
-    while (pc::vga_timing::vsync_start_ns(white_frame) < 500 * ms) ++white_frame;
-    uint64_t white_ns = pc::vga_timing::vsync_start_ns(white_frame);
-    EXPECT_EQ(gif.frames[0].delay_cs, static_cast<int>((white_ns - first_ns + 5 * ms) / (10 * ms)));
+    const uint64_t torn = 35;
+    ASSERT_EQ(pc::vga_timing::line_at(500 * ms) / pc::vga_timing::lines_per_frame, torn);
+    const auto cs_at = [&](uint64_t ns) { return static_cast<int>((ns - first_ns + 5 * ms) / (10 * ms)); };
+    EXPECT_EQ(gif.frames[0].delay_cs, cs_at(pc::vga_timing::vsync_start_ns(torn - 1)));
+    EXPECT_EQ(gif.frames[0].delay_cs + gif.frames[1].delay_cs, cs_at(pc::vga_timing::vsync_start_ns(torn)));
     // Esc at 1 s ends the program within a few bus accesses.
-    EXPECT_EQ(gif.frames[0].delay_cs + gif.frames[1].delay_cs,
-              static_cast<int>((1000 * ms - first_ns + 5 * ms) / (10 * ms)));
-    const std::vector<uint8_t>& last = gif.frames[1].rgb;
-    EXPECT_EQ(std::vector<uint8_t>(last.begin(), last.begin() + 3), (std::vector<uint8_t>{255, 255, 255}));
-    EXPECT_EQ(gif.frames[1].indices[16], 2);  // the second square
+    EXPECT_EQ(gif.frames[0].delay_cs + gif.frames[1].delay_cs + gif.frames[2].delay_cs, cs_at(1000 * ms));
+    const auto colour_at = [](const test::gif_frame& f, int x, int y) {
+        const uint8_t* c = f.rgb.data() + 3 * (y * 320 + x);
+        return std::vector<uint8_t>{c[0], c[1], c[2]};
+    };
+    const std::vector<uint8_t> red{255, 0, 0}, white{255, 255, 255};
+    for (int y = 0; y < 9; ++y) EXPECT_EQ(colour_at(gif.frames[1], 5, y), red) << y;      // lines 0-17
+    for (int y = 11; y < 16; ++y) EXPECT_EQ(colour_at(gif.frames[1], 5, y), white) << y;  // lines 22 on
+    EXPECT_EQ(colour_at(gif.frames[1], 20, 15), (std::vector<uint8_t>{0, 255, 0}));       // the second square
+    EXPECT_EQ(colour_at(gif.frames[2], 5, 0), white);
+    EXPECT_EQ(gif.frames[2].indices[16], 2);  // the second square
 }
 
 TEST_F(whole_runs, faults_of_the_machine_give_status_2_and_one_line) {
@@ -222,7 +231,7 @@ TEST_F(whole_runs, the_video_libraries_are_needed_only_for_a_video) {
                            in_their_place);
     EXPECT_EQ(recorded.status, 0) << recorded.errors;
     EXPECT_EQ(recorded.errors, "");
-    EXPECT_EQ(test::decode_gif(dir.file("run.gif")).frames.size(), 2u);
+    EXPECT_EQ(test::decode_gif(dir.file("run.gif")).frames.size(), 3u);  // as in record_and_shots_...
     EXPECT_EQ(colour_one(test::decode_png(dir.file("before.png"))), (std::vector<uint8_t>{255, 0, 0}));
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -99,16 +100,15 @@ TEST(machine_test, idle_jumps_to_the_next_event) {
     hw::disable_interrupts();  // no handler's accesses between the jumps
     m.key_at(5000000, 0x1E);
     hw::in_byte(0x61);
+    // The end of frame f's 400 displayed lines.
+    const auto display_end = [](uint64_t f) { return vga_timing::line_start_ns(f * 449 + 400); };
     const uint64_t expected[] = {
         5000000,  // the key
-        vga_timing::vsync_start_ns(0),
-        vga_timing::vsync_end_ns(0),
-        vga_timing::vsync_start_ns(1),
-        vga_timing::vsync_end_ns(1),
-        vga_timing::vsync_start_ns(2),
-        vga_timing::vsync_end_ns(2),
+        display_end(0),   vga_timing::vsync_start_ns(0), vga_timing::vsync_end_ns(0),
+        display_end(1),   vga_timing::vsync_start_ns(1), vga_timing::vsync_end_ns(1),
+        display_end(2),   vga_timing::vsync_start_ns(2), vga_timing::vsync_end_ns(2),
         clocks_ns(65536),  // the BIOS's first timer tick
-        vga_timing::vsync_start_ns(3),
+        display_end(3),   vga_timing::vsync_start_ns(3),
     };
     for (uint64_t t : expected) {
         const uint64_t from = m.now_ns();
@@ -143,23 +143,28 @@ TEST(machine_test, key_sent_by_the_idle_hook_shortens_the_jump) {
     EXPECT_TRUE(m.keyboard.holding);
 }
 
-TEST(machine_test, the_sink_gets_every_picture_at_its_vertical_sync) {
+// Picture k is the frame that vertical sync k - 1 began, carries that
+// sync's time and arrives once its line 399 is scanned.
+TEST(machine_test, the_sink_gets_every_picture_once_its_last_line_is_drawn) {
     pc::machine m;
     const pc::hw_binding bound(m);
-    std::vector<std::pair<uint64_t, uint64_t>> seen;  // number, time
-    auto take = [&](const pc::picture& p) { seen.emplace_back(p.number, p.time_ns); };
+    std::vector<std::tuple<uint64_t, uint64_t, uint64_t>> seen;  // number, time, arrival
+    auto take = [&](const pc::picture& p) { seen.emplace_back(p.number, p.time_ns, m.now_ns()); };
     test::take_pictures(m, take);
     while (seen.size() < 5) hw::idle();
-    for (uint64_t k = 0; k < 5; ++k) EXPECT_EQ(seen[k], std::make_pair(k + 1, vga_timing::vsync_start_ns(k)));
+    for (uint64_t k = 0; k < 5; ++k) {
+        EXPECT_EQ(seen[k], std::make_tuple(k + 1, vga_timing::vsync_start_ns(k),
+                                           vga_timing::line_start_ns((k + 1) * 449 + 400)));
+    }
 }
 
 // What the window sleeps until: at every wait, whatever event it waits for
-// (a key, a timer tick, the end of a retrace), the time of the picture that
-// comes next.
+// (a key, a timer tick, the end of a retrace), the time the next picture
+// arrives.
 TEST(machine_test, every_wait_knows_when_the_next_picture_comes) {
     pc::machine m;
     const pc::hw_binding bound(m);
-    EXPECT_EQ(m.next_picture_ns(), vga_timing::vsync_start_ns(0));
+    EXPECT_EQ(m.next_picture_ns(), vga_timing::line_start_ns(449 + 400));
     for (uint64_t t = 1000000; t < 60000000; t += 7000000) m.key_at(t, 0x1E);
     std::vector<uint64_t> told;  // at each wait since the last picture
     uint64_t other_waits = 0, pictures = 0;
@@ -168,7 +173,7 @@ TEST(machine_test, every_wait_knows_when_the_next_picture_comes) {
         if (to_ns < m.next_picture_ns()) ++other_waits;
     };
     auto take = [&](const pc::picture& p) {
-        for (uint64_t t : told) EXPECT_EQ(t, p.time_ns) << "picture " << p.number;
+        for (uint64_t t : told) EXPECT_EQ(t, m.now_ns()) << "picture " << p.number;
         told.clear();
         ++pictures;
     };
@@ -229,7 +234,9 @@ TEST(machine_test, power_off_ends_the_program_with_status_3) {
                   3);
         EXPECT_EQ(m.now_ns(), off);
         EXPECT_LT(last_picture, off);
-        EXPECT_GT(last_picture + 15000000, off);  // every picture before it was shown
+        // Every picture drawn in full before it was shown: the last began at
+        // most two frames (28.5 ms) before.
+        EXPECT_GT(last_picture + 28600000, off);
     }
     {
         // Power-off on a vertical sync: an access ends just past it, and

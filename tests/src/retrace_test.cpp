@@ -2,11 +2,14 @@
 // exact virtual times on the emulated PC.
 #include "program_test_support.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "hw/pc/interrupt_vectors.h"
 #include "std/ports.h"
 #include "std/std.h"
+#include "tests/machine_sinks.h"
 
 namespace {
 
@@ -245,6 +248,72 @@ TEST_F(retrace_test, raster_meter_turns_colour_0_white_and_black) {
         raster_meter(0);
         EXPECT_EQ(machine->vga.dac.colour[0][1], 0);
     });
+}
+
+// raster_meter around a piece of work on the modelled machine: colour 0
+// (the whole picture here) is white from the line where the work began,
+// for the work's length over the line time, within one line; the band
+// grows on a slower bus and with slower instructions.
+TEST_F(retrace_test, raster_meter_shows_a_band_as_long_as_the_work) {
+    struct {
+        const char* name;
+        pc::bus_profile bus;
+        uint32_t instruction_ns;
+    } cases[] = {
+        {"16-bit ISA, host speed", {1000, 500, 1000}, 0},
+        {"8-bit ISA, host speed", {1500, 1000, 2000}, 0},
+        {"16-bit ISA, 386SX at 16 MHz", {1000, 500, 1000}, 325},
+        {"local bus, 486DX at 33 MHz", {250, 100, 200}, 103},
+    };
+    constexpr int reads = 2000;  // the work: port reads
+    constexpr unsigned first_line = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc::machine_options options;
+        options.bus = c.bus;
+        options.speed.instruction_ns = c.instruction_ns;
+        boot(options);
+        std::vector<std::unique_ptr<pc::picture>> pictures;
+        auto take = [&](const pc::picture& p) { pictures.push_back(std::make_unique<pc::picture>(p)); };
+        test::take_pictures(*machine, take);
+        const uint64_t frame = 10;
+        uint64_t began_ns = 0, ended_ns = 0;
+        run([&] {
+            set_bios_mode(0x13);  // every pixel colour 0
+            // raster_meter(1) changes colour 0 with its fourth access.
+            const uint64_t access_ns = c.bus.port_ns + 5u * c.instruction_ns;
+            idle_until(vga_timing::line_start_ns(frame * vga_timing::lines_per_frame + first_line) - 3 * access_ns -
+                       2 * c.instruction_ns);
+            raster_meter(1);
+            began_ns = machine->now_ns();
+            for (int i = 0; i < reads; ++i) hw::in_byte(0x61);
+            ended_ns = machine->now_ns();
+            raster_meter(0);
+            while (pictures.size() < frame + 1) idle_wait();
+        });
+        const pc::picture& p = *pictures.at(frame - 1);
+        ASSERT_EQ(p.number, frame);  // the frame begun by vertical sync `frame` - 1
+        // Where colour 0 is white: from (row, x) to (row, x) in picture
+        // positions; the picture shows the even lines.
+        std::vector<bool> white(320 * 200);
+        p.for_each_colour_run([&](uint32_t first, uint32_t end, const uint8_t* table) {
+            for (uint32_t k = first; k < end; ++k) white[k] = table[3 * p.pixels[k]] == 63;
+        });
+        const long top = std::find(white.begin(), white.end(), true) - white.begin();
+        const long bottom = std::find(white.begin() + top, white.end(), false) - white.begin();
+        ASSERT_LT(top, 320 * 200);
+        ASSERT_LT(bottom, 320 * 200);
+        EXPECT_EQ(std::find(white.begin() + bottom, white.end(), true), white.end());  // one band
+        // In lines: a pixel is 1/400 of a line; a band ending at the start of
+        // a row ended in the line before it, between its start and end.
+        const double line_ns = 1e9 / vga_timing::line_hz;
+        const auto line_of = [](long position) { return 2.0 * (position / 320) + (position % 320) / 400.0; };
+        const double start = line_of(top);
+        const double end = bottom % 320 == 0 ? line_of(bottom) - 0.5 : line_of(bottom);
+        const double work_lines = static_cast<double>(reads) * (c.bus.port_ns + 5.0 * c.instruction_ns) / line_ns;
+        EXPECT_NEAR(start, first_line, 1.0);
+        EXPECT_NEAR(end - start, work_lines, 1.0) << "the work took " << (ended_ns - began_ns) << " ns";
+    }
 }
 
 }  // namespace
