@@ -340,8 +340,8 @@ std::string usage_text(const program_info& program) {
             " bytes as the program stores it (CR LF after\n"
             "each line, a NUL at the end). A line that breaks a rule is named with its\n"
             "number, and nothing runs (status 2). CREDITS.COM with a text of your own\n"
-            "(--write-com, --write-disk, or a build with -DCREDITS_TEXT=FILE) has room\n"
-            "for " +
+            "(--write-com, --write-disk, or a build with -DCREDITS_TEXT=FILE) has\n"
+            "room for " +
             frontend::grouped(program.dos_text_room) +
             " bytes of it, so stored.\n"
             "The credits end when they fetch the text's last line: when too few empty\n"
