@@ -34,13 +34,7 @@ reserved=$(od -An -tu2 -j14 -N2 "$disk" | tr -d ' ')
 cmp -n $((reserved * 512)) "$disk" "$build_image" || fail "the boot sector and loader differ from the build's"
 
 qemu_start "$work/qemu" "$disk"
-deadline=$((SECONDS + 30))
-while [ "$SECONDS" -lt "$deadline" ]; do
-    rm -f "$qemu_work/probe.ppm"
-    qemu_command "screendump $qemu_work/probe.ppm"
-    sleep 0.5
-    [ "$(head -c 15 "$qemu_work/probe.ppm" 2>/dev/null | tr '\n' ' ')" = "P6 640 400 255 " ] && break
-done
+qemu_wait_graphics || fail "the credits' pictures did not come within 30 s"
 sleep 1
 dumps=()
 for i in $(seq 0 "$dump_seconds"); do

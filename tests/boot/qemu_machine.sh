@@ -11,6 +11,9 @@
 #   qemu_key KEY                presses a key (QEMU's name: esc, spc)
 #   qemu_wait_lines N SECONDS   waits until the port has written N lines;
 #                               false when they did not come in time
+#   qemu_wait_graphics          waits up to 30 s for the credits' 640x400
+#                               pictures (the text mode's dumps are
+#                               720x400); false when they did not come
 #   qemu_screen_text            the text mode's screen, 25 lines of 80
 #   qemu_stop                   quits and waits for QEMU
 #   qemu_expect WORK IMAGE TEXT boots the image and compares what the port
@@ -60,6 +63,17 @@ qemu_wait_lines() {
         [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.2
     done
+}
+
+qemu_wait_graphics() {
+    local deadline=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        rm -f "$qemu_work/probe.ppm"
+        qemu_command "screendump $qemu_work/probe.ppm"
+        sleep 0.5
+        [ "$(head -c 15 "$qemu_work/probe.ppm" 2>/dev/null | tr '\n' ' ')" = "P6 640 400 255 " ] && return 0
+    done
+    return 1
 }
 
 # The monitor's hexadecimal dump of the text screen at B8000h: its

@@ -15,13 +15,7 @@ source "$here/qemu_machine.sh"
 image="$1" max_calls="$2" work="$3"
 
 qemu_start "$work" "$image"
-deadline=$((SECONDS + 30))
-until [ "$(head -c 15 "$qemu_work/probe.ppm" 2>/dev/null | tr '\n' ' ')" = "P6 640 400 255 " ]; do
-    [ "$SECONDS" -lt "$deadline" ] || { echo "FAILED: the credits' pictures did not come within 30 s"; exit 1; }
-    rm -f "$qemu_work/probe.ppm"
-    qemu_command "screendump $qemu_work/probe.ppm"
-    sleep 0.5
-done
+qemu_wait_graphics || { echo "FAILED: the credits' pictures did not come within 30 s"; exit 1; }
 before_picture=$(grep -c '^int 13h read sectors:' "$qemu_work/port.txt")
 qemu_key esc
 deadline=$((SECONDS + 20))

@@ -13,19 +13,6 @@ source "$here/qemu_machine.sh"
 compare="$1" image="$2" fonts="$3" work="$4"
 dump_seconds=20
 
-# Waits up to 30 s for the credits' 640x400 pictures (the text mode's dumps
-# are 720x400).
-wait_for_graphics() {
-    local deadline=$((SECONDS + 30))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        rm -f "$qemu_work/probe.ppm"
-        qemu_command "screendump $qemu_work/probe.ppm"
-        sleep 0.5
-        [ "$(head -c 15 "$qemu_work/probe.ppm" 2>/dev/null | tr '\n' ' ')" = "P6 640 400 255 " ] && return 0
-    done
-    return 1
-}
-
 failed=0
 fail() {
     echo "FAILED: $*"
@@ -33,7 +20,7 @@ fail() {
 }
 
 qemu_start "$work" "$image"
-wait_for_graphics || fail "the credits' pictures did not come within 30 s"
+qemu_wait_graphics || fail "the credits' pictures did not come within 30 s"
 sleep 2
 dumps=()
 for i in $(seq 0 "$dump_seconds"); do
@@ -48,7 +35,7 @@ for line in "exit status 0" "Press a key to run the credits again"; do
     grep -qxF "$line" <<<"$screen" || fail "the screen does not show '$line'"
 done
 qemu_key spc
-wait_for_graphics || fail "a key did not run the credits again"
+qemu_wait_graphics || fail "a key did not run the credits again"
 qemu_key esc
 qemu_wait_lines 2 20 || fail "no exit status after the second Esc"
 qemu_stop
