@@ -6,6 +6,7 @@
 const url = require('url');
 const path = require('path');
 const {Browser} = require(path.join(__dirname, '..', 'web', 'browser.js'));
+const {check, checksStatus} = require(path.join(__dirname, '..', 'web', 'checks.js'));
 
 // After "faults: the program faulted: ". The null glyph pointer of the tab
 // and the division are where the Linux program finds them; the element of
@@ -21,11 +22,6 @@ const cases = [
 
 (async () => {
     const browser = await Browser.launch();
-    let failures = 0;
-    const check = (ok, what) => {
-        console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
-        if (!ok) failures++;
-    };
     try {
         for (const [key, line] of cases) {
             const page = await browser.open(url.pathToFileURL(process.argv[2]).href + `?keys=${key}@0.5&seconds=5`);
@@ -46,7 +42,7 @@ const cases = [
     } finally {
         await browser.close();
     }
-    process.exit(failures ? 1 : 0);
+    process.exit(checksStatus());
 })().catch((error) => {
     console.error(error);
     process.exit(1);

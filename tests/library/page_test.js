@@ -7,6 +7,7 @@
 const url = require('url');
 const path = require('path');
 const {Browser} = require(path.join(__dirname, '..', 'web', 'browser.js'));
+const {check, checksStatus} = require(path.join(__dirname, '..', 'web', 'checks.js'));
 
 const red = '255,0,0', green = '0,255,0';
 const pixels = [[0, 0, red], [319, 199, red], [100, 60, green], [139, 79, green], [140, 79, red],
@@ -14,11 +15,6 @@ const pixels = [[0, 0, red], [319, 199, red], [100, 60, green], [139, 79, green]
 
 (async () => {
     const browser = await Browser.launch();
-    let failures = 0;
-    const check = (ok, what) => {
-        console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
-        if (!ok) failures++;
-    };
     try {
         const page = await browser.open(url.pathToFileURL(process.argv[2]).href + '?seconds=1');
         check(await page.waitFor("document.body.dataset.state === 'ended'", 60), 'the page powers off at 1 s');
@@ -36,7 +32,7 @@ const pixels = [[0, 0, red], [319, 199, red], [100, 60, green], [139, 79, green]
     } finally {
         await browser.close();
     }
-    process.exit(failures ? 1 : 0);
+    process.exit(checksStatus());
 })().catch((error) => {
     console.error(error);
     process.exit(1);

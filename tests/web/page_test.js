@@ -22,16 +22,10 @@ const path = require('path');
 const url = require('url');
 const zlib = require('zlib');
 const {Browser} = require('./browser.js');
+const {check, checksStatus} = require('./checks.js');
 
 const [indexHtml, credits, crystalFont, otherFont] = process.argv.slice(2);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'credits-web-test-'));
-let failures = 0;
-
-function check(ok, what) {
-    console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
-    if (!ok) failures++;
-    return ok;
-}
 
 // An 8-bit indexed PNG as written by --shot: its size, indices and palette.
 function readIndexedPng(file) {
@@ -306,7 +300,7 @@ async function saveForPc(browser) {
         await browser.close();
         fs.rmSync(work, {recursive: true, force: true});
     }
-    process.exit(failures ? 1 : 0);
+    process.exit(checksStatus());
 })().catch((error) => {
     console.error(`FAILED: ${error.stack || error}`);
     process.exit(1);
