@@ -3,7 +3,7 @@
 // the reserved sectors that follow it (boot.inc) and enters it; when the
 // disk cannot be read or holds no loader, it says so in one line, on the
 // screen and on the debug port, and boots again after a key.
-// Its parameter block (bytes 3 to 61) is written by tools/make_floppy.cpp.
+// Its parameter block (bytes 3 to 61) is written by util/floppy_image.cpp.
 
 #define BOOT_SECTOR
 #include "boot.inc"

@@ -1,7 +1,9 @@
 // The loader's disk and FAT: the disk's layout from the boot sector's
 // parameter block, the FAT kept in memory, files found in the root
-// directory and read through their chains of clusters, a sector at a time
-// through one sector's cache.
+// directory, read through their chains of clusters (whole sectors straight
+// to the destination, as many as follow on a track; parts of a sector
+// through one sector's cache) and written, with both FAT copies and the
+// directory entry brought up to date.
 
 #include "boot.inc"
 
@@ -1234,7 +1236,6 @@ size_slot:
     movw $0, SLOT_CLUSTER_INDEX(%di)    // walks start again from the first
     movw SLOT_FIRST_CLUSTER(%di), %ax
     movw %ax, SLOT_CLUSTER(%di)
-5:
     clc
     jmp 9f
 6:

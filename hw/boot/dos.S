@@ -1,4 +1,5 @@
-// The loader's DOS services: interrupt 21h and 20h for the program it runs.
+// The loader's DOS services: interrupt 21h for the program it runs (int 20h
+// is loader.S's).
 
 #include "boot.inc"
 
@@ -46,6 +47,9 @@ reset_services:
     rep stosw
     ret
 
+// Interrupt 21h: the DOS services the program calls, with DOS's registers
+// and error codes; any other function is DOS's "invalid function". Only
+// the registers DOS returns a result in and the carry flag change.
 int_21h:
     sti                         // disk reads need the timer and the drive's interrupt
     cld
@@ -1058,8 +1062,6 @@ name_character:
 2:
     stc
     ret
-
-// Adds the byte in AL to the output. Carry set when it is full.
 
     .data
     // The services by function number, and where each is answered.

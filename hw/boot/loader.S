@@ -199,10 +199,6 @@ int_20h:
     xorb %al, %al
     jmp program_ended
 
-// Interrupt 21h: the DOS services the program calls, with DOS's registers
-// and error codes; any other function is DOS's "invalid function". Only
-// the registers DOS returns a result in and the carry flag change.
-
     .data
 program_name:
     .ascii "CREDITS COM"
