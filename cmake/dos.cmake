@@ -37,7 +37,6 @@ find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
 find_program(DOS_NM NAMES nm REQUIRED)
 # Links the boot sectors and the floppy's loader (hw/boot) into flat binaries.
 find_program(BOOT_SECTOR_LD NAMES ld REQUIRED)
-find_program(DOS_READELF NAMES readelf REQUIRED)
 
 function(add_dos_program name)
     cmake_parse_arguments(PARSE_ARGV 1 DOS "" "" "INCLUDES;DEPENDS;TEXT")
@@ -206,7 +205,6 @@ function(add_dos_program name)
     add_custom_target(${name}_com ALL DEPENDS ${com} ${work}/heap_header.stamp)
     if(text_symbol)
         add_dependencies(${name}_com ${name}_text_room)
-        set_target_properties(${name}_com PROPERTIES DOS_PROGRAM_WITHOUT_TEXT ${linked_com})
     endif()
     # The linked program with its symbols and debug information, for tools
     # that map addresses to routines.

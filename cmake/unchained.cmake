@@ -130,7 +130,6 @@ function(unchained_program name)
     # The DOS program: the modules, the program, and an 8086 machine check
     # first (std/machine_gate.S).
     set(dos_text)
-    set(linux_sources ${sources})
     if(arg_DOS_TEXT)
         set(dos_text TEXT ${arg_DOS_TEXT})
     endif()
@@ -142,7 +141,7 @@ function(unchained_program name)
 
     # The Linux program: the program as a shared object, and the front end.
     add_program_library(${linux_name}_program
-                        SOURCES ${UNCHAINED_MODULE_SOURCES} ${linux_sources} ${UNCHAINED_MODULE_TABLES})
+                        SOURCES ${UNCHAINED_MODULE_SOURCES} ${sources} ${UNCHAINED_MODULE_TABLES})
     if(UNCHAINED_MODULE_DEPENDS)
         add_dependencies(${linux_name}_program ${UNCHAINED_MODULE_DEPENDS})
     endif()

@@ -28,7 +28,8 @@ bool use_text(const host::options& o, std::string& error, std::string& warning) 
 
 // --write-com and --write-disk: CREDITS.COM with the text in place, and the
 // boot floppy with it and the font the program would load. Every file is
-// made and opened before any is written, so that a fault leaves none.
+// made, then written into its temporary, before any takes its target's
+// place, so that a fault leaves none.
 bool write_dos_files(const host::options& o, std::string& error) {
     struct output {
         const char* option;

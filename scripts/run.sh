@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the credits: in a window, or, where there is no
 # display, headless into credits.gif in the current directory. It builds
-# only the program and its font; a build tree it makes leaves the tests out
+# only what credits needs (the program, its font, and the DOS program and
+# boot loader it carries); a build tree it makes leaves the tests out
 # (scripts/test.sh adds them).
 set -euo pipefail
 here=$(pwd)

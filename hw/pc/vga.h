@@ -392,9 +392,9 @@ private:
     static bool same_changes(const std::vector<picture::colour_change>& a,
                              const std::vector<picture::colour_change>& b);
 
-    uint8_t written_[block_count] = {};   // blocks written since the last vertical sync
+    uint8_t written_[block_count] = {};   // blocks written since the last picture was scanned
     uint8_t scanned_[block_count] = {};   // blocks the last scan-out read
-    scan_registers kept_registers_ = {};  // what the last vertical_sync_kept() scanned out with
+    scan_registers kept_registers_ = {};  // what the last scan_kept() scanned out with
     bool kept_valid_ = false;             // false: the next vertical_sync_kept() scans out in full
     const virtual_clock* clock_ = nullptr;
     vga_timing::status_line status_line_;  // the line Input Status 1 was read in last
