@@ -427,9 +427,13 @@ void vga::write_memory_in_general(uint16_t offset, uint8_t value) {
     store(address, enabled, write_planes(latch, value, graphics));
 }
 
-void vga::vertical_sync(picture& out) {
+void vga::latch_start() {
     display_start = crtc.start_address();
     latched_preset_ = crtc.reg[crtc_reg::preset_row_scan];
+}
+
+void vga::vertical_sync(picture& out) {
+    latch_start();
     stop_drawing();
     shown_colours(out.dac);
     out.colour_changes.clear();
@@ -440,8 +444,7 @@ void vga::vertical_sync(picture& out) {
 static_assert(sizeof(picture::dac) == sizeof(vga_dac::colour), "a picture's colours are the DAC's table");
 
 bool vga::vertical_sync_kept(picture& out) {
-    display_start = crtc.start_address();
-    latched_preset_ = crtc.reg[crtc_reg::preset_row_scan];
+    latch_start();
     stop_drawing();
     return scan_kept(out);
 }
@@ -477,15 +480,13 @@ bool vga::scan_kept(picture& out) {
 }
 
 void vga::vertical_sync_unseen() {
-    display_start = crtc.start_address();
-    latched_preset_ = crtc.reg[crtc_reg::preset_row_scan];
+    latch_start();
     stop_drawing();
     kept_valid_ = false;
 }
 
 void vga::begin_drawing(uint64_t frame, picture& out) {
-    display_start = crtc.start_address();
-    latched_preset_ = crtc.reg[crtc_reg::preset_row_scan];
+    latch_start();
     drawing_ = true;
     drawn_picture_ = &out;
     drawn_ = 0;

@@ -366,6 +366,8 @@ private:
     bool scan_kept(picture& out);
     // The colours index i shows: DAC entry (i AND pel mask).
     void shown_colours(uint8_t* dac_table) const;
+    // What vertical sync latches: the start address and the Preset Row Scan.
+    void latch_start();
 
     uint8_t latched_preset_ = 0;  // Preset Row Scan (byte panning, first row scan) as latched at vertical sync
     bool drawing_ = false;        // a picture is being drawn by the beam
